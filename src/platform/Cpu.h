@@ -1,0 +1,8 @@
+// Processor features.
+#pragma once
+
+namespace platform {
+
+bool CpuHasMmx();
+
+}  // namespace platform

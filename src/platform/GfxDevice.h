@@ -1,0 +1,39 @@
+// The rendering device as the core sees it: the Direct3D 9 device operations
+// that the plugin uses, with Direct3D 9's own values. The Windows build
+// forwards them to the real device; every build has a recording device for
+// tests.
+#pragma once
+
+#include "platform/GfxTypes.h"
+
+#include <cstdint>
+
+namespace gfx {
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
+    virtual void SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) = 0;
+    virtual void SetViewport(const Viewport& viewport) = 0;
+    virtual Viewport GetViewport() = 0;
+    virtual void SetScissorRect(const Rect& rect) = 0;
+    // Each register takes four floats; count is the number of registers.
+    virtual void SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) = 0;
+    virtual void SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) = 0;
+
+    // Clears the whole target (no rectangles).
+    virtual void Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) = 0;
+    virtual void ColorFill(Surface* surface, const Rect& rect, uint32_t color) = 0;
+
+    // Render target 0; the caller releases it with ReleaseSurface.
+    virtual Surface* GetRenderTarget() = 0;
+    virtual void ReleaseSurface(Surface* surface) = 0;
+
+    virtual bool BeginScene() = 0;
+    virtual void EndScene() = 0;
+    virtual void Present() = 0;
+};
+
+}  // namespace gfx

@@ -1,0 +1,97 @@
+// Values of the Direct3D 9 API that the plugin passes to the device. They are
+// Direct3D 9's own numbers, so they reach the real device unchanged.
+#pragma once
+
+#include <cstdint>
+
+namespace gfx {
+
+enum RenderState : uint32_t {
+    RS_ZENABLE = 7,
+    RS_FILLMODE = 8,
+    RS_SHADEMODE = 9,
+    RS_ZWRITEENABLE = 14,
+    RS_ALPHATESTENABLE = 15,
+    RS_SRCBLEND = 19,
+    RS_DESTBLEND = 20,
+    RS_CULLMODE = 22,
+    RS_ZFUNC = 23,
+    RS_ALPHAREF = 24,
+    RS_ALPHAFUNC = 25,
+    RS_DITHERENABLE = 26,
+    RS_ALPHABLENDENABLE = 27,
+    RS_FOGENABLE = 28,
+    RS_FOGCOLOR = 34,
+    RS_LIGHTING = 137,
+    RS_COLORWRITEENABLE = 168,
+    RS_BLENDOP = 171,
+    RS_SCISSORTESTENABLE = 174,
+};
+constexpr uint32_t kRenderStateCount = 256;
+
+enum SamplerState : uint32_t {
+    SAMP_ADDRESSU = 1,
+    SAMP_ADDRESSV = 2,
+    SAMP_MAGFILTER = 5,
+    SAMP_MINFILTER = 6,
+    SAMP_MIPFILTER = 7,
+    SAMP_MAXANISOTROPY = 10,
+};
+constexpr uint32_t kSamplerStateCount = 14;
+constexpr uint32_t kSamplerCount = 16;
+
+enum Cull : uint32_t { CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3 };
+
+enum Compare : uint32_t {
+    CMP_NEVER = 1,
+    CMP_LESS = 2,
+    CMP_EQUAL = 3,
+    CMP_LESSEQUAL = 4,
+    CMP_GREATER = 5,
+    CMP_NOTEQUAL = 6,
+    CMP_GREATEREQUAL = 7,
+    CMP_ALWAYS = 8,
+};
+
+enum Blend : uint32_t {
+    BLEND_ZERO = 1,
+    BLEND_ONE = 2,
+    BLEND_SRCCOLOR = 3,
+    BLEND_INVSRCCOLOR = 4,
+    BLEND_SRCALPHA = 5,
+    BLEND_INVSRCALPHA = 6,
+    BLEND_DESTALPHA = 7,
+    BLEND_INVDESTALPHA = 8,
+    BLEND_DESTCOLOR = 9,
+    BLEND_INVDESTCOLOR = 10,
+};
+
+enum BlendOp : uint32_t { BLENDOP_ADD = 1, BLENDOP_SUBTRACT = 2 };
+
+enum TextureFilter : uint32_t { TEXF_NONE = 0, TEXF_POINT = 1, TEXF_LINEAR = 2 };
+
+enum TextureAddress : uint32_t { TADDRESS_WRAP = 1, TADDRESS_MIRROR = 2, TADDRESS_CLAMP = 3 };
+
+enum ShadeMode : uint32_t { SHADE_GOURAUD = 2 };
+
+enum ClearFlags : uint32_t { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+enum ColorWrite : uint32_t { COLORWRITE_RGB = 7, COLORWRITE_ALPHA = 8, COLORWRITE_ALL = 15 };
+
+constexpr uint32_t kTrue = 1;
+constexpr uint32_t kFalse = 0;
+
+struct Rect {
+    int32_t left, top, right, bottom;
+};
+
+struct Viewport {
+    uint32_t x, y, width, height;
+    float minZ, maxZ;
+};
+
+// Objects created on a device. The backends define them; the core only holds
+// and passes the pointers and releases what it created.
+struct Surface;
+
+}  // namespace gfx

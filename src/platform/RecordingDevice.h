@@ -1,0 +1,67 @@
+// A device that draws nothing: it keeps every call in order as a line of text
+// and the state those calls leave behind, so tests can check both.
+#pragma once
+
+#include "platform/GfxDevice.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+class RecordingDevice final : public Device {
+public:
+    RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHeight);
+    ~RecordingDevice() override;
+
+    void SetRenderState(uint32_t state, uint32_t value) override;
+    void SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override;
+    void SetViewport(const Viewport& viewport) override;
+    Viewport GetViewport() override;
+    void SetScissorRect(const Rect& rect) override;
+    void SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
+    void SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
+    void Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
+    void ColorFill(Surface* surface, const Rect& rect, uint32_t color) override;
+    Surface* GetRenderTarget() override;
+    void ReleaseSurface(Surface* surface) override;
+    bool BeginScene() override;
+    void EndScene() override;
+    void Present() override;
+
+    static constexpr uint32_t kVertexConstantCount = 256;
+    static constexpr uint32_t kPixelConstantCount = 224;
+    static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+
+    // Calls as "Name(arg, arg, ...)", in the order they were made.
+    const std::vector<std::string>& Calls() const { return calls; }
+    void ClearCalls() { calls.clear(); }
+    // Long runs (the host harness) turn the call log off and keep the state.
+    void SetKeepCalls(bool keep) { keepCalls = keep; }
+
+    uint32_t RenderState(uint32_t state) const { return renderStates.at(state); }
+    uint32_t SamplerStateOf(uint32_t sampler, uint32_t state) const { return samplerStates.at(sampler).at(state); }
+    const std::array<float, 4>& VertexConstant(uint32_t reg) const { return vertexConstants.at(reg); }
+    const std::array<float, 4>& PixelConstant(uint32_t reg) const { return pixelConstants.at(reg); }
+    const Viewport& CurrentViewport() const { return viewport; }
+    const Rect& ScissorRect() const { return scissor; }
+    bool InScene() const { return inScene; }
+    int LiveSurfaces() const { return liveSurfaces; }
+
+private:
+    void Record(std::string call);
+
+    std::vector<std::string> calls;
+    bool keepCalls = true;
+    std::array<uint32_t, kRenderStateCount> renderStates;
+    std::array<std::array<uint32_t, kSamplerStateCount>, kSamplerCount> samplerStates;
+    std::array<std::array<float, 4>, kVertexConstantCount> vertexConstants{};
+    std::array<std::array<float, 4>, kPixelConstantCount> pixelConstants{};
+    Viewport viewport;
+    Rect scissor;
+    bool inScene = false;
+    int liveSurfaces = 0;
+};
+
+}  // namespace gfx

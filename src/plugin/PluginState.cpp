@@ -1,0 +1,27 @@
+#include "plugin/PluginState.h"
+
+#include "config/Settings.h"
+#include "plugin/ExpansionTables.h"
+
+PluginState pluginState;
+int32_t frameCount = 0;
+
+const char kPluginName[] = "Vostrel DX9 Video Plugin (1.0)";
+
+platform::WindowHandle CurrentWindow()
+{
+    return pluginState.windowHandleCell ? *pluginState.windowHandleCell : nullptr;
+}
+
+void OpenShared()
+{
+    if (pluginState.openCount == 0)
+        FillExpansionTables();
+    ++pluginState.openCount;
+    LoadSettings();
+}
+
+void CloseShared()
+{
+    --pluginState.openCount;
+}

@@ -1,0 +1,3 @@
+#include "textures/TlutMemory.h"
+
+uint8_t tlutMemory[kTlutMemorySize];

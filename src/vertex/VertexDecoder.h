@@ -1,0 +1,48 @@
+// One vertex decoder per attribute-format (VAT) slot: from the CP vertex
+// descriptor and the slot's formats it derives the size of a vertex in the
+// command stream and the attributes the decoded list will hold.
+#pragma once
+
+#include <cstdint>
+
+// The attribute formats of one VAT slot, as CP registers 0x70 to 0x9F wrote
+// them.
+struct VatFields {
+    uint8_t posElements;
+    uint8_t posFormat;
+    uint8_t posFrac;
+    uint8_t normalElements;
+    uint8_t normalFormat;
+    uint8_t colorElements[2];
+    uint8_t colorFormat[2];
+    struct TexCoordFormat {
+        uint8_t elements;
+        uint8_t format;
+        uint8_t frac;
+    } tex[8];
+    uint8_t byteDequant;
+    uint8_t normalIndex3;
+};
+
+// Two-bit attribute modes of the vertex descriptor.
+enum AttributeMode : uint32_t { kNotPresent = 0, kDirect = 1, kIndex8 = 2, kIndex16 = 3 };
+
+class CVertexDecoder {
+public:
+    // Recomputes the vertex size and the attribute counts from the current
+    // CP registers.
+    void BuildReaderList();
+    // Takes count vertices from currentReader.
+    void DecodeVertices(uint32_t count);
+    void Clear();
+
+    int32_t vertexSize = 0;
+    int32_t texCoordCount = 0;
+    int32_t colorCount = 0;
+    int32_t normalCount = 0;
+    bool hasPosMatrixIndex = false;
+    bool hasTexMatrixIndex[8] = {};
+    VatFields vat = {};
+};
+
+extern CVertexDecoder vertexDecoders[8];

@@ -1,0 +1,56 @@
+// Bit fields of the registers the CPU transform reads: the XF colour channel
+// and texture generation registers, the packed colour words, and the parts
+// of BP GENMODE and the TEV order registers that set how much is generated.
+#pragma once
+
+#include "registers/BitFields.h"
+
+// XF colour control and alpha control (the same layout for both).
+namespace ChannelControl {
+DECL_BITS(MaterialFromVertex, 0, 1)
+DECL_BITS(LightingEnable, 1, 1)
+DECL_BITS(LightMaskLow, 2, 4)  // lights 0 to 3
+DECL_BITS(AmbientFromVertex, 6, 1)
+DECL_BITS(DiffuseFunction, 7, 2)
+DECL_BITS(AttenuationFunction, 9, 2)
+DECL_BITS(LightMaskHigh, 11, 4)  // lights 4 to 7
+}  // namespace ChannelControl
+
+namespace TexMatrixInfo {
+DECL_BITS(Projection, 1, 1)  // 1: the texture matrix is used with all three rows
+DECL_BITS(GenerationType, 4, 3)
+DECL_BITS(SourceRow, 7, 5)
+}  // namespace TexMatrixInfo
+
+namespace PostMatrixInfo {
+DECL_BITS(Index, 0, 8)
+DECL_BITS(Normalize, 8, 1)
+}  // namespace PostMatrixInfo
+
+// XF colour registers and light colours.
+namespace RgbaWord {
+DECL_BITS(Red, 24, 8)
+DECL_BITS(Green, 16, 8)
+DECL_BITS(Blue, 8, 8)
+DECL_BITS(Alpha, 0, 8)
+}  // namespace RgbaWord
+
+// Decoded vertex colours.
+namespace ArgbWord {
+DECL_BITS(Alpha, 24, 8)
+DECL_BITS(Red, 16, 8)
+DECL_BITS(Green, 8, 8)
+DECL_BITS(Blue, 0, 8)
+}  // namespace ArgbWord
+
+// BP GENMODE.
+namespace GenModeCounts {
+DECL_BITS(TexCoords, 0, 4)
+DECL_BITS(ColorChannels, 4, 5)
+}  // namespace GenModeCounts
+
+// BP TEV order registers 0x28 to 0x2F, two stages each.
+namespace TevOrderTexCoord {
+DECL_BITS(EvenStage, 3, 3)
+DECL_BITS(OddStage, 15, 3)
+}  // namespace TevOrderTexCoord

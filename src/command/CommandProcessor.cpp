@@ -6,6 +6,8 @@
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
 #include "renderer/Statistics.h"
+#include "vertex/DecodedVertexList.h"
+#include "vertex/DrawSubmission.h"
 #include "vertex/VertexDecoder.h"
 
 namespace {
@@ -28,9 +30,15 @@ void CountLoad(int32_t& loads, int32_t& loadsInLists)
 void ExecuteDraw(uint8_t opcode)
 {
     const uint16_t count = currentReader->Read16();
+    DecodedVertexList& list = decodedVertexList;
+    list.count = 0;
+    SetCurrentList(&list);
     CVertexDecoder& decoder = vertexDecoders[opcode & 7];
     decoder.BuildReaderList();
+    decoder.PrepareDecode();
     decoder.DecodeVertices(count);
+    SubmitPrimitive((opcode >> 3) & 0xF, count, list);
+    FlushBatch();
     CountLoad(statistics.primitives, statistics.primitivesInLists);
 }
 

@@ -3,6 +3,9 @@
 #include "fifo/GxFifo.h"
 #include "plugin/EmulatedMemory.h"
 
+#include <new>
+#include <vector>
+
 CDataReader_Fifo fifoReader;
 CDataReader* currentReader = &fifoReader;
 
@@ -28,6 +31,19 @@ uint8_t CDataReader_Fifo::Read8()
     return *gxFifo.readPointer++;
 }
 
+const uint8_t* CDataReader_Fifo::ReadBlock(uint32_t size)
+{
+    if (size > gxFifo.pendingBytes) {
+        gxFifo.readPointer += gxFifo.pendingBytes;
+        gxFifo.pendingBytes = 0;
+        return nullptr;
+    }
+    const uint8_t* block = gxFifo.readPointer;
+    gxFifo.readPointer += size;
+    gxFifo.pendingBytes -= size;
+    return block;
+}
+
 CDataReader_Memory::CDataReader_Memory(uint32_t address)
     : ramBase(RamPointer(0)), position(address & kRamMask)
 {
@@ -36,4 +52,21 @@ CDataReader_Memory::CDataReader_Memory(uint32_t address)
 uint8_t CDataReader_Memory::Read8()
 {
     return ramBase[position++ & kRamMask];
+}
+
+const uint8_t* CDataReader_Memory::ReadBlock(uint32_t size)
+{
+    const uint32_t offset = position & kRamMask;
+    position += size;
+    if (size <= kRamSize - offset)
+        return ramBase + offset;
+    // Kept between calls, so wrapping blocks allocate only when they grow.
+    static std::vector<uint8_t> wrapped;
+    try {
+        wrapped.resize(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    RamCopyOut(offset, wrapped.data(), size);
+    return wrapped.data();
 }

@@ -31,6 +31,27 @@ public:
     virtual Surface* GetRenderTarget() = 0;
     virtual void ReleaseSurface(Surface* surface) = 0;
 
+    // Buffers and declarations: null when they cannot be created.
+    virtual VertexBuffer* CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) = 0;
+    virtual IndexBuffer* CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) = 0;
+    // elements ends with kDeclarationEnd.
+    virtual VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements) = 0;
+    virtual void ReleaseVertexBuffer(VertexBuffer* buffer) = 0;
+    virtual void ReleaseIndexBuffer(IndexBuffer* buffer) = 0;
+    virtual void ReleaseVertexDeclaration(VertexDeclaration* declaration) = 0;
+    // Size 0 locks from offset to the end. Null when the lock fails.
+    virtual void* LockVertexBuffer(VertexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags) = 0;
+    virtual void UnlockVertexBuffer(VertexBuffer* buffer) = 0;
+    virtual void* LockIndexBuffer(IndexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags) = 0;
+    virtual void UnlockIndexBuffer(IndexBuffer* buffer) = 0;
+
+    virtual void SetVertexDeclaration(VertexDeclaration* declaration) = 0;
+    virtual void SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
+    virtual void SetIndices(IndexBuffer* buffer) = 0;
+    virtual void DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    virtual void DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex,
+                                      uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
+
     virtual bool BeginScene() = 0;
     virtual void EndScene() = 0;
     virtual void Present() = 0;

@@ -90,8 +90,41 @@ struct Viewport {
     float minZ, maxZ;
 };
 
+enum FillMode : uint32_t { FILL_WIREFRAME = 2, FILL_SOLID = 3 };
+
+enum PrimitiveType : uint32_t { PT_POINTLIST = 1, PT_LINELIST = 2, PT_TRIANGLELIST = 4 };
+
+enum Usage : uint32_t { USAGE_WRITEONLY = 0x8, USAGE_DYNAMIC = 0x200 };
+
+enum Pool : uint32_t { POOL_DEFAULT = 0 };
+
+enum Format : uint32_t { FMT_INDEX16 = 101 };
+
+enum LockFlags : uint32_t { LOCK_DISCARD = 0x2000 };
+
+enum DeclType : uint8_t { DECLTYPE_FLOAT3 = 2, DECLTYPE_D3DCOLOR = 4, DECLTYPE_UNUSED = 17 };
+
+enum DeclUsage : uint8_t { DECLUSAGE_POSITION = 0, DECLUSAGE_NORMAL = 3, DECLUSAGE_TEXCOORD = 5, DECLUSAGE_COLOR = 10 };
+
+// One element of a vertex declaration, laid out as Direct3D 9 expects it.
+struct VertexElement {
+    uint16_t stream;
+    uint16_t offset;
+    uint8_t type;
+    uint8_t method;
+    uint8_t usage;
+    uint8_t usageIndex;
+};
+static_assert(sizeof(VertexElement) == 8, "vertex elements are 8 bytes");
+
+// Ends a vertex declaration.
+constexpr VertexElement kDeclarationEnd = {0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0};
+
 // Objects created on a device. The backends define them; the core only holds
 // and passes the pointers and releases what it created.
 struct Surface;
+struct VertexBuffer;
+struct IndexBuffer;
+struct VertexDeclaration;
 
 }  // namespace gfx

@@ -118,6 +118,137 @@ void RecordingDevice::ReleaseSurface(Surface* surface)
         --liveSurfaces;
 }
 
+VertexBuffer* RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
+{
+    Record(Format("CreateVertexBuffer(%u, 0x%x, %u, %u)", length, usage, fvf, pool));
+    ++liveObjects;
+    auto* buffer = new Buffer;
+    buffer->bytes.resize(length);
+    return reinterpret_cast<VertexBuffer*>(buffer);
+}
+
+IndexBuffer* RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
+{
+    Record(Format("CreateIndexBuffer(%u, 0x%x, %u, %u)", length, usage, format, pool));
+    ++liveObjects;
+    auto* buffer = new Buffer;
+    buffer->bytes.resize(length);
+    return reinterpret_cast<IndexBuffer*>(buffer);
+}
+
+VertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement* elements)
+{
+    Record("CreateVertexDeclaration()");
+    if (failNextDeclaration) {
+        failNextDeclaration = false;
+        return nullptr;
+    }
+    ++liveObjects;
+    auto* declaration = new Declaration;
+    for (; elements->stream != kDeclarationEnd.stream; ++elements)
+        declaration->elements.push_back(*elements);
+    return reinterpret_cast<VertexDeclaration*>(declaration);
+}
+
+void RecordingDevice::ReleaseVertexBuffer(VertexBuffer* buffer)
+{
+    Record("ReleaseVertexBuffer()");
+    --liveObjects;
+    delete reinterpret_cast<Buffer*>(buffer);
+}
+
+void RecordingDevice::ReleaseIndexBuffer(IndexBuffer* buffer)
+{
+    Record("ReleaseIndexBuffer()");
+    --liveObjects;
+    delete reinterpret_cast<Buffer*>(buffer);
+}
+
+void RecordingDevice::ReleaseVertexDeclaration(VertexDeclaration* declaration)
+{
+    Record("ReleaseVertexDeclaration()");
+    --liveObjects;
+    delete reinterpret_cast<Declaration*>(declaration);
+}
+
+void* RecordingDevice::Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags)
+{
+    Record(Format("Lock%s(%u, %u, 0x%x)", name, offset, size, flags));
+    if (!buffer || buffer->locked || offset > buffer->bytes.size())
+        return nullptr;
+    buffer->locked = true;
+    return buffer->bytes.data() + offset;
+}
+
+void RecordingDevice::Unlock(Buffer* buffer, const char* name)
+{
+    Record(Format("Unlock%s()", name));
+    if (buffer)
+        buffer->locked = false;
+}
+
+void* RecordingDevice::LockVertexBuffer(VertexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags)
+{
+    return Lock(reinterpret_cast<Buffer*>(buffer), "VertexBuffer", offset, size, flags);
+}
+
+void RecordingDevice::UnlockVertexBuffer(VertexBuffer* buffer)
+{
+    Unlock(reinterpret_cast<Buffer*>(buffer), "VertexBuffer");
+}
+
+void* RecordingDevice::LockIndexBuffer(IndexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags)
+{
+    return Lock(reinterpret_cast<Buffer*>(buffer), "IndexBuffer", offset, size, flags);
+}
+
+void RecordingDevice::UnlockIndexBuffer(IndexBuffer* buffer)
+{
+    Unlock(reinterpret_cast<Buffer*>(buffer), "IndexBuffer");
+}
+
+const std::vector<uint8_t>& RecordingDevice::Bytes(const VertexBuffer* buffer) const
+{
+    return reinterpret_cast<const Buffer*>(buffer)->bytes;
+}
+
+const std::vector<uint8_t>& RecordingDevice::Bytes(const IndexBuffer* buffer) const
+{
+    return reinterpret_cast<const Buffer*>(buffer)->bytes;
+}
+
+const std::vector<VertexElement>& RecordingDevice::Elements(const VertexDeclaration* declaration) const
+{
+    return reinterpret_cast<const Declaration*>(declaration)->elements;
+}
+
+void RecordingDevice::SetVertexDeclaration(VertexDeclaration* declaration)
+{
+    Record(Format("SetVertexDeclaration(%s)", declaration ? "declaration" : "null"));
+}
+
+void RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride)
+{
+    Record(Format("SetStreamSource(%u, %s, %u, %u)", stream, buffer ? "buffer" : "null", offset, stride));
+}
+
+void RecordingDevice::SetIndices(IndexBuffer* buffer)
+{
+    Record(Format("SetIndices(%s)", buffer ? "buffer" : "null"));
+}
+
+void RecordingDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    Record(Format("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
+}
+
+void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex,
+                                           uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+    Record(Format("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertexIndex, minVertexIndex, vertexCount,
+                  startIndex, primitiveCount));
+}
+
 bool RecordingDevice::BeginScene()
 {
     Record("BeginScene()");

@@ -26,6 +26,22 @@ public:
     void ColorFill(Surface* surface, const Rect& rect, uint32_t color) override;
     Surface* GetRenderTarget() override;
     void ReleaseSurface(Surface* surface) override;
+    VertexBuffer* CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) override;
+    IndexBuffer* CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements) override;
+    void ReleaseVertexBuffer(VertexBuffer* buffer) override;
+    void ReleaseIndexBuffer(IndexBuffer* buffer) override;
+    void ReleaseVertexDeclaration(VertexDeclaration* declaration) override;
+    void* LockVertexBuffer(VertexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
+    void UnlockVertexBuffer(VertexBuffer* buffer) override;
+    void* LockIndexBuffer(IndexBuffer* buffer, uint32_t offset, uint32_t size, uint32_t flags) override;
+    void UnlockIndexBuffer(IndexBuffer* buffer) override;
+    void SetVertexDeclaration(VertexDeclaration* declaration) override;
+    void SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    void SetIndices(IndexBuffer* buffer) override;
+    void DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
+    void DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex, uint32_t vertexCount,
+                              uint32_t startIndex, uint32_t primitiveCount) override;
     bool BeginScene() override;
     void EndScene() override;
     void Present() override;
@@ -48,9 +64,27 @@ public:
     const Rect& ScissorRect() const { return scissor; }
     bool InScene() const { return inScene; }
     int LiveSurfaces() const { return liveSurfaces; }
+    // Buffers and declarations created and not yet released.
+    int LiveObjects() const { return liveObjects; }
+    // The bytes of a buffer as the last writes through its locks left them.
+    const std::vector<uint8_t>& Bytes(const VertexBuffer* buffer) const;
+    const std::vector<uint8_t>& Bytes(const IndexBuffer* buffer) const;
+    const std::vector<VertexElement>& Elements(const VertexDeclaration* declaration) const;
+    // Makes the next CreateVertexDeclaration fail, as a driver may.
+    void FailNextDeclaration() { failNextDeclaration = true; }
 
 private:
+    struct Buffer {
+        std::vector<uint8_t> bytes;
+        bool locked = false;
+    };
+    struct Declaration {
+        std::vector<VertexElement> elements;
+    };
+
     void Record(std::string call);
+    void* Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags);
+    void Unlock(Buffer* buffer, const char* name);
 
     std::vector<std::string> calls;
     bool keepCalls = true;
@@ -62,6 +96,8 @@ private:
     Rect scissor;
     bool inScene = false;
     int liveSurfaces = 0;
+    int liveObjects = 0;
+    bool failNextDeclaration = false;
 };
 
 }  // namespace gfx

@@ -7,6 +7,8 @@
 #include "plugin/PluginState.h"
 #include "registers/BpRegisters.h"
 #include "renderer/RendererState.h"
+#include "vertex/DecodedVertexList.h"
+#include "vertex/DrawSubmission.h"
 
 GX_EXPORT void RegisterPlugin(PluginRegistration* registration)
 {
@@ -23,12 +25,18 @@ GX_EXPORT int32_t GXOpen(void)
     OpenShared();
     OpenRenderer();
     ResetBpRegisters();
+    VertexPipelineInit();
     currentReader = &fifoReader;
+    // Allocated by the first open and kept for later ones; when it cannot be
+    // had, draws decode nothing.
+    if (!decodedVertexList.IsAllocated())
+        decodedVertexList.Allocate(kDecodedListCapacity);
     return 1;
 }
 
 GX_EXPORT void GXClose(void)
 {
+    ReleaseDrawBuffers();
     CloseRenderer();
     FreeFifo();
     CloseShared();

@@ -2,6 +2,8 @@
 
 #include "fifo/DataReader.h"
 #include "registers/CpRegisters.h"
+#include "vertex/AttributeReaders.h"
+#include "vertex/VertexDecodeState.h"
 
 CVertexDecoder vertexDecoders[8];
 
@@ -27,10 +29,17 @@ int32_t ColorSize(uint32_t format)
     return sizes[format & 7];
 }
 
+// Row of the reader tables for a present attribute's mode.
+int ReaderMode(uint32_t mode)
+{
+    return int(mode) - kDirect;
+}
+
 }  // namespace
 
 void CVertexDecoder::Clear()
 {
+    readerCount = 0;
     vertexSize = 0;
 }
 
@@ -38,36 +47,51 @@ void CVertexDecoder::BuildReaderList()
 {
     const uint32_t low = uint32_t(cpRegisters.vertexDescriptor);
     const uint32_t high = uint32_t(cpRegisters.vertexDescriptor >> 17);
+    readerCount = 0;
     vertexSize = 0;
     texCoordCount = 0;
     colorCount = 0;
     normalCount = 0;
 
     hasPosMatrixIndex = VertexDescriptor::PosMatrixIndex(low) != 0;
-    vertexSize += hasPosMatrixIndex;
+    if (hasPosMatrixIndex) {
+        readers[readerCount++] = kPosMatrixIndexReader;
+        vertexSize += 1;
+    }
     for (int t = 0; t < 8; ++t) {
         hasTexMatrixIndex[t] = (VertexDescriptor::TexMatrixIndices(low) >> t) & 1;
-        vertexSize += hasTexMatrixIndex[t];
+        if (hasTexMatrixIndex[t]) {
+            readers[readerCount++] = kTexMatrixIndexReaders[t];
+            vertexSize += 1;
+        }
     }
 
+    // Formats without a reader add nothing when direct; an index is counted
+    // whatever the format.
     const uint32_t positionMode = VertexDescriptor::Position(low);
+    if (positionMode != kNotPresent && vat.posFormat < kComponentFormats)
+        readers[readerCount++] = kPositionReaders[ReaderMode(positionMode)][vat.posFormat];
     if (positionMode == kDirect)
         vertexSize += ComponentSize(vat.posFormat) * (vat.posElements ? 3 : 2);
     vertexSize += IndexSize(positionMode);
 
     const uint32_t normalMode = VertexDescriptor::Normal(low);
-    if (normalMode != kNotPresent)
+    if (normalMode != kNotPresent) {
         normalCount = 1;
-    if (normalMode == kDirect) {
-        // Normals are always signed: formats 0 and 2 read like 1 and 3.
-        vertexSize += ComponentSize(vat.normalFormat) * (vat.normalElements ? 9 : 3);
+        if (vat.normalFormat < kComponentFormats)
+            readers[readerCount++] = kNormalReaders[ReaderMode(normalMode)][vat.normalFormat];
     }
+    if (normalMode == kDirect)
+        vertexSize += ComponentSize(vat.normalFormat) * (vat.normalElements ? 9 : 3);
     vertexSize += IndexSize(normalMode);
 
     for (int c = 0; c < 2; ++c) {
         const uint32_t mode = c == 0 ? VertexDescriptor::Color0(low) : VertexDescriptor::Color1(low);
-        if (mode != kNotPresent)
+        if (mode != kNotPresent) {
             colorCount = c + 1;
+            if (vat.colorFormat[c] < kColorFormats)
+                readers[readerCount++] = kColorReaders[c][ReaderMode(mode)][vat.colorFormat[c]];
+        }
         if (mode == kDirect)
             vertexSize += ColorSize(vat.colorFormat[c]);
         vertexSize += IndexSize(mode);
@@ -75,18 +99,47 @@ void CVertexDecoder::BuildReaderList()
 
     for (int t = 0; t < 8; ++t) {
         const uint32_t mode = (high >> (2 * t)) & 3;
-        if (mode != kNotPresent)
+        if (mode != kNotPresent) {
             texCoordCount = t + 1;
+            if (vat.tex[t].format < kComponentFormats)
+                readers[readerCount++] = kTexCoordReaders[t][ReaderMode(mode)][vat.tex[t].format];
+        }
         if (mode == kDirect)
             vertexSize += ComponentSize(vat.tex[t].format) * (vat.tex[t].elements ? 2 : 1);
         vertexSize += IndexSize(mode);
     }
 }
 
+void CVertexDecoder::PrepareDecode()
+{
+    VertexDecodeState& state = vertexDecodeState;
+    state.posScale = DequantScale[vat.posFrac];
+    for (int t = 0; t < 8; ++t)
+        state.texScaleS[t] = state.texScaleT[t] = DequantScale[vat.tex[t].frac];
+    DecodedVertexList* list = state.currentList;
+    if (!list)
+        return;
+    list->count = 0;
+    list->hasPosMatrixIndex = hasPosMatrixIndex;
+    for (int t = 0; t < 8; ++t)
+        list->hasTexMatrixIndex[t] = hasTexMatrixIndex[t];
+    list->normalCount = normalCount;
+    list->colorCount = colorCount;
+    list->texCoordCount = texCoordCount;
+}
+
 void CVertexDecoder::DecodeVertices(uint32_t count)
 {
-    // The attribute readers are not wired in yet: the vertex bytes are
-    // consumed so the command stream stays in step.
-    for (uint32_t i = 0; i < count * uint32_t(vertexSize); ++i)
-        currentReader->Read8();
+    VertexDecodeState& state = vertexDecodeState;
+    // The vertex bytes are consumed in any case, so the stream stays in step;
+    // without a list (its allocation failed) nothing is decoded.
+    state.stream = currentReader->ReadBlock(count * uint32_t(vertexSize));
+    DecodedVertexList* list = state.currentList;
+    if (!state.stream || !list || !list->IsAllocated())
+        return;
+    for (uint32_t v = 0; v < count; ++v) {
+        for (int r = 0; r < readerCount; ++r)
+            readers[r](vat);
+        ++list->count;
+    }
 }

@@ -27,15 +27,25 @@ struct VatFields {
 // Two-bit attribute modes of the vertex descriptor.
 enum AttributeMode : uint32_t { kNotPresent = 0, kDirect = 1, kIndex8 = 2, kIndex16 = 3 };
 
+using AttributeReader = void (*)(const VatFields& vat);
+
 class CVertexDecoder {
 public:
-    // Recomputes the vertex size and the attribute counts from the current
-    // CP registers.
+    // Chooses the readers of one vertex and recomputes the vertex size and the
+    // attribute counts from the current CP registers.
     void BuildReaderList();
-    // Takes count vertices from currentReader.
+    // The draw's scale factors and the attribute flags and counts of the
+    // current list.
+    void PrepareDecode();
+    // Decodes count vertices from currentReader into the current list.
     void DecodeVertices(uint32_t count);
     void Clear();
 
+    // At most 1 + 8 matrix indices, a position, a normal, 2 colours and 8
+    // texture coordinates.
+    static constexpr int kMaxReaders = 21;
+    AttributeReader readers[kMaxReaders] = {};
+    int32_t readerCount = 0;
     int32_t vertexSize = 0;
     int32_t texCoordCount = 0;
     int32_t colorCount = 0;

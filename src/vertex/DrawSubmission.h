@@ -1,0 +1,40 @@
+// The device's vertex buffer, index buffer and vertex declaration, and the
+// batches through which decoded primitives become draw calls.
+#pragma once
+
+#include "platform/GfxDevice.h"
+#include "vertex/DecodedVertexList.h"
+#include "vertex/VertexRecord.h"
+
+#include <cstdint>
+
+enum BatchClass : uint32_t { kNoBatch = 0, kTriangleBatch = 1, kLineBatch = 2, kPointBatch = 3 };
+
+// Records in the vertex buffer and indices in the index buffer.
+constexpr uint32_t kVertexBufferRecords = 0x30000;
+constexpr uint32_t kIndexBufferIndices = 0x30000;
+// A batch is drawn once more than this many vertices are pending.
+constexpr int32_t kBatchVertexLimit = 10000;
+
+struct DrawBuffers {
+    gfx::VertexBuffer* vertexBuffer = nullptr;
+    gfx::IndexBuffer* indexBuffer = nullptr;
+    gfx::VertexDeclaration* vertexDeclaration = nullptr;
+    VertexRecord* lockedVertices = nullptr;
+    BatchClass batchClass = kNoBatch;
+};
+
+extern DrawBuffers drawBuffers;
+
+// The dequantisation table and the draw buffers on the current device.
+void VertexPipelineInit();
+void CreateDrawBuffers();
+void ReleaseDrawBuffers();
+void BindVertexStream();
+
+void SetCurrentList(DecodedVertexList* list);
+// Adds a primitive of n decoded vertices to the open batch, opening one if
+// needed.
+void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list);
+// Draws the open batch, if any.
+void FlushBatch();

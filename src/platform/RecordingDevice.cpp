@@ -8,9 +8,9 @@ namespace gfx {
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-std::string Format(const char* format, ...)
+std::string FormatCall(const char* format, ...)
 {
     char text[512];
     va_list args;
@@ -22,9 +22,9 @@ std::string Format(const char* format, ...)
 
 std::string FormatConstants(const char* name, uint32_t startRegister, const float* data, uint32_t count)
 {
-    std::string text = Format("%s(%u", name, startRegister);
+    std::string text = FormatCall("%s(%u", name, startRegister);
     for (uint32_t i = 0; i < 4 * count; ++i)
-        text += Format(", %g", data[i]);
+        text += FormatCall(", %g", data[i]);
     return text + ")";
 }
 
@@ -49,21 +49,21 @@ void RecordingDevice::Record(std::string call)
 
 void RecordingDevice::SetRenderState(uint32_t state, uint32_t value)
 {
-    Record(Format("SetRenderState(%u, %u)", state, value));
+    Record(FormatCall("SetRenderState(%u, %u)", state, value));
     if (state < renderStates.size())
         renderStates[state] = value;
 }
 
 void RecordingDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value)
 {
-    Record(Format("SetSamplerState(%u, %u, %u)", sampler, state, value));
+    Record(FormatCall("SetSamplerState(%u, %u, %u)", sampler, state, value));
     if (sampler < samplerStates.size() && state < kSamplerStateCount)
         samplerStates[sampler][state] = value;
 }
 
 void RecordingDevice::SetViewport(const Viewport& newViewport)
 {
-    Record(Format("SetViewport(%u, %u, %u, %u, %g, %g)", newViewport.x, newViewport.y, newViewport.width,
+    Record(FormatCall("SetViewport(%u, %u, %u, %u, %g, %g)", newViewport.x, newViewport.y, newViewport.width,
                   newViewport.height, newViewport.minZ, newViewport.maxZ));
     viewport = newViewport;
 }
@@ -75,7 +75,7 @@ Viewport RecordingDevice::GetViewport()
 
 void RecordingDevice::SetScissorRect(const Rect& rect)
 {
-    Record(Format("SetScissorRect(%d, %d, %d, %d)", rect.left, rect.top, rect.right, rect.bottom));
+    Record(FormatCall("SetScissorRect(%d, %d, %d, %d)", rect.left, rect.top, rect.right, rect.bottom));
     scissor = rect;
 }
 
@@ -97,12 +97,12 @@ void RecordingDevice::SetPixelShaderConstantF(uint32_t startRegister, const floa
 
 void RecordingDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
 {
-    Record(Format("Clear(%u, 0x%08x, %g, %u)", flags, color, z, stencil));
+    Record(FormatCall("Clear(%u, 0x%08x, %g, %u)", flags, color, z, stencil));
 }
 
 void RecordingDevice::ColorFill(Surface* surface, const Rect& rect, uint32_t color)
 {
-    Record(Format("ColorFill(%s, %d, %d, %d, %d, 0x%08x)", surface ? "surface" : "null", rect.left, rect.top,
+    Record(FormatCall("ColorFill(%s, %d, %d, %d, %d, 0x%08x)", surface ? "surface" : "null", rect.left, rect.top,
                   rect.right, rect.bottom, color));
 }
 
@@ -120,7 +120,7 @@ void RecordingDevice::ReleaseSurface(Surface* surface)
 
 VertexBuffer* RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
 {
-    Record(Format("CreateVertexBuffer(%u, 0x%x, %u, %u)", length, usage, fvf, pool));
+    Record(FormatCall("CreateVertexBuffer(%u, 0x%x, %u, %u)", length, usage, fvf, pool));
     ++liveObjects;
     auto* buffer = new Buffer;
     buffer->bytes.resize(length);
@@ -129,7 +129,7 @@ VertexBuffer* RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usag
 
 IndexBuffer* RecordingDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
 {
-    Record(Format("CreateIndexBuffer(%u, 0x%x, %u, %u)", length, usage, format, pool));
+    Record(FormatCall("CreateIndexBuffer(%u, 0x%x, %u, %u)", length, usage, format, pool));
     ++liveObjects;
     auto* buffer = new Buffer;
     buffer->bytes.resize(length);
@@ -173,7 +173,7 @@ void RecordingDevice::ReleaseVertexDeclaration(VertexDeclaration* declaration)
 
 void* RecordingDevice::Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags)
 {
-    Record(Format("Lock%s(%u, %u, 0x%x)", name, offset, size, flags));
+    Record(FormatCall("Lock%s(%u, %u, 0x%x)", name, offset, size, flags));
     if (!buffer || buffer->locked || offset > buffer->bytes.size())
         return nullptr;
     buffer->locked = true;
@@ -182,7 +182,7 @@ void* RecordingDevice::Lock(Buffer* buffer, const char* name, uint32_t offset, u
 
 void RecordingDevice::Unlock(Buffer* buffer, const char* name)
 {
-    Record(Format("Unlock%s()", name));
+    Record(FormatCall("Unlock%s()", name));
     if (buffer)
         buffer->locked = false;
 }
@@ -224,28 +224,28 @@ const std::vector<VertexElement>& RecordingDevice::Elements(const VertexDeclarat
 
 void RecordingDevice::SetVertexDeclaration(VertexDeclaration* declaration)
 {
-    Record(Format("SetVertexDeclaration(%s)", declaration ? "declaration" : "null"));
+    Record(FormatCall("SetVertexDeclaration(%s)", declaration ? "declaration" : "null"));
 }
 
 void RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
-    Record(Format("SetStreamSource(%u, %s, %u, %u)", stream, buffer ? "buffer" : "null", offset, stride));
+    Record(FormatCall("SetStreamSource(%u, %s, %u, %u)", stream, buffer ? "buffer" : "null", offset, stride));
 }
 
 void RecordingDevice::SetIndices(IndexBuffer* buffer)
 {
-    Record(Format("SetIndices(%s)", buffer ? "buffer" : "null"));
+    Record(FormatCall("SetIndices(%s)", buffer ? "buffer" : "null"));
 }
 
 void RecordingDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    Record(Format("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
+    Record(FormatCall("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
 }
 
 void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex,
                                            uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
 {
-    Record(Format("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertexIndex, minVertexIndex, vertexCount,
+    Record(FormatCall("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertexIndex, minVertexIndex, vertexCount,
                   startIndex, primitiveCount));
 }
 

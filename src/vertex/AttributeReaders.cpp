@@ -82,66 +82,61 @@ inline const uint8_t* RamElement(uint32_t address, uint32_t size, uint8_t (&scra
     return scratch;
 }
 
-// The attribute's bytes: from the stream for direct data (streamSize bytes),
-// else elementSize bytes of the element that the stream's index selects in
-// CP array `array`.
-template <int Mode>
-inline const uint8_t* AttributeBytes(uint32_t array, uint32_t streamSize, uint32_t elementSize,
-                                     uint8_t (&scratch)[kMaxElementSize])
+// Runs store(v, bytes) for every vertex v of the column: bytes are the
+// attribute's own bytes in the stream for direct data, else elementSize bytes
+// of the element that the stream's index selects in CP array `array`.
+template <int Mode, typename Store>
+inline void ForEachVertex(const AttributeColumn& column, uint32_t array, uint32_t elementSize, Store store)
 {
-    VertexDecodeState& state = vertexDecodeState;
-    if constexpr (Mode == kDirectMode) {
-        const uint8_t* bytes = state.stream;
-        state.stream += streamSize;
-        return bytes;
-    } else {
-        uint32_t index;
-        if constexpr (Mode == kIndex8Mode) {
-            index = state.stream[0];
-            state.stream += 1;
+    const uint32_t base = cpRegisters.arrayBase[array];
+    const uint32_t stride = cpRegisters.arrayStride[array];
+    const uint8_t* p = column.first;
+    for (uint32_t v = 0; v < column.count; ++v, p += column.stride) {
+        if constexpr (Mode == kDirectMode) {
+            store(v, p);
         } else {
-            index = Load16(state.stream);
-            state.stream += 2;
+            const uint32_t index = Mode == kIndex8Mode ? p[0] : Load16(p);
+            uint8_t scratch[kMaxElementSize];
+            store(v, RamElement(base + index * stride, elementSize, scratch));
         }
-        const uint32_t address = cpRegisters.arrayBase[array] + index * cpRegisters.arrayStride[array];
-        return RamElement(address, elementSize, scratch);
     }
 }
 
-inline DecodedVertexList& List()
+void ReadPosMatrixIndex(const VatFields&, const AttributeColumn& column)
 {
-    return *vertexDecodeState.currentList;
-}
-
-void ReadPosMatrixIndex(const VatFields&)
-{
-    List().posMatrixIndex[List().count] = *vertexDecodeState.stream++;
+    uint8_t* indices = column.list->posMatrixIndex;
+    const uint8_t* p = column.first;
+    for (uint32_t v = 0; v < column.count; ++v, p += column.stride)
+        indices[v] = *p;
 }
 
 template <int Slot>
-void ReadTexMatrixIndex(const VatFields&)
+void ReadTexMatrixIndex(const VatFields&, const AttributeColumn& column)
 {
-    List().texMatrixIndex[Slot][List().count] = *vertexDecodeState.stream++;
+    uint8_t* indices = column.list->texMatrixIndex[Slot];
+    const uint8_t* p = column.first;
+    for (uint32_t v = 0; v < column.count; ++v, p += column.stride)
+        indices[v] = *p;
 }
 
 // x and y, and z when the format has three elements (else 1.0); fixed-point
 // formats are scaled by the draw's fraction bits.
 template <int Mode, int Format>
-void ReadPosition(const VatFields& vat)
+void ReadPosition(const VatFields& vat, const AttributeColumn& column)
 {
     constexpr uint32_t size = kComponentSize<Format>;
     const bool hasZ = vat.posElements != 0;
-    const uint32_t bytes = size * (hasZ ? 3 : 2);
-    uint8_t scratch[kMaxElementSize];
-    const uint8_t* p = AttributeBytes<Mode>(kPositionArray, bytes, bytes, scratch);
-    Vec3& position = List().positions[List().count];
-    if constexpr (Format == kFloat) {
-        position = {Component<Format>(p), Component<Format>(p + size), hasZ ? Component<Format>(p + 2 * size) : 1.0f};
-    } else {
-        const float scale = vertexDecodeState.posScale;
-        position = {Component<Format>(p) * scale, Component<Format>(p + size) * scale,
-                    hasZ ? Component<Format>(p + 2 * size) * scale : 1.0f};
-    }
+    const float scale = Format == kFloat ? 1.0f : vertexDecodeState.posScale;
+    Vec3* positions = column.list->positions;
+    auto store = [&](uint32_t v, const uint8_t* p) {
+        if constexpr (Format == kFloat)
+            positions[v] = {Component<Format>(p), Component<Format>(p + size),
+                            hasZ ? Component<Format>(p + 2 * size) : 1.0f};
+        else
+            positions[v] = {Component<Format>(p) * scale, Component<Format>(p + size) * scale,
+                            hasZ ? Component<Format>(p + 2 * size) * scale : 1.0f};
+    };
+    ForEachVertex<Mode>(column, kPositionArray, size * (hasZ ? 3 : 2), store);
 }
 
 template <int Format>
@@ -158,18 +153,18 @@ inline float NormalComponent(const uint8_t* p)
 // The normal row; direct data with three elements also brings the binormal
 // and tangent rows. An indexed normal always names just the normal row.
 template <int Mode, int Format>
-void ReadNormal(const VatFields& vat)
+void ReadNormal(const VatFields& vat, const AttributeColumn& column)
 {
-    constexpr uint32_t rowSize = 3 * kComponentSize<Format>;
+    constexpr uint32_t size = kComponentSize<Format>;
+    constexpr uint32_t rowSize = 3 * size;
     const int rows = Mode == kDirectMode && vat.normalElements ? 3 : 1;
-    uint8_t scratch[kMaxElementSize];
-    const uint8_t* p = AttributeBytes<Mode>(kNormalArray, rowSize * uint32_t(rows), rowSize, scratch);
-    DecodedVertexList& list = List();
-    for (int row = 0; row < rows; ++row, p += rowSize) {
-        constexpr uint32_t size = kComponentSize<Format>;
-        list.normals[row][list.count] = {NormalComponent<Format>(p), NormalComponent<Format>(p + size),
-                                         NormalComponent<Format>(p + 2 * size)};
-    }
+    DecodedVertexList& list = *column.list;
+    auto store = [&](uint32_t v, const uint8_t* p) {
+        for (int row = 0; row < rows; ++row, p += rowSize)
+            list.normals[row][v] = {NormalComponent<Format>(p), NormalComponent<Format>(p + size),
+                                    NormalComponent<Format>(p + 2 * size)};
+    };
+    ForEachVertex<Mode>(column, kNormalArray, rowSize, store);
 }
 
 inline uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
@@ -201,26 +196,28 @@ inline uint32_t DecodeColor(const uint8_t* p, bool hasAlpha)
 }
 
 template <int Slot, int Mode, int Format>
-void ReadColor(const VatFields& vat)
+void ReadColor(const VatFields& vat, const AttributeColumn& column)
 {
-    uint8_t scratch[kMaxElementSize];
-    const uint8_t* p = AttributeBytes<Mode>(kColorArray0 + Slot, kColorBytes[Format], kColorBytes[Format], scratch);
-    List().colors[Slot][List().count] = DecodeColor<Format, Mode == kDirectMode>(p, vat.colorElements[Slot] != 0);
+    const bool hasAlpha = vat.colorElements[Slot] != 0;
+    uint32_t* colors = column.list->colors[Slot];
+    auto store = [&](uint32_t v, const uint8_t* p) { colors[v] = DecodeColor<Format, Mode == kDirectMode>(p, hasAlpha); };
+    ForEachVertex<Mode>(column, kColorArray0 + Slot, kColorBytes[Format], store);
 }
 
 // s, and t when the format has two elements (else 0), both scaled by the
 // slot's fraction bits, float formats included.
 template <int Slot, int Mode, int Format>
-void ReadTexCoord(const VatFields& vat)
+void ReadTexCoord(const VatFields& vat, const AttributeColumn& column)
 {
     constexpr uint32_t size = kComponentSize<Format>;
     const bool hasT = vat.tex[Slot].elements != 0;
-    const uint32_t bytes = size * (hasT ? 2 : 1);
-    uint8_t scratch[kMaxElementSize];
-    const uint8_t* p = AttributeBytes<Mode>(kTexCoordArray0 + Slot, bytes, bytes, scratch);
-    const VertexDecodeState& state = vertexDecodeState;
-    List().texCoords[Slot][List().count] = {Component<Format>(p) * state.texScaleS[Slot],
-                                             hasT ? Component<Format>(p + size) * state.texScaleT[Slot] : 0.0f};
+    const float scaleS = vertexDecodeState.texScaleS[Slot];
+    const float scaleT = vertexDecodeState.texScaleT[Slot];
+    Vec2* texCoords = column.list->texCoords[Slot];
+    auto store = [&](uint32_t v, const uint8_t* p) {
+        texCoords[v] = {Component<Format>(p) * scaleS, hasT ? Component<Format>(p + size) * scaleT : 0.0f};
+    };
+    ForEachVertex<Mode>(column, kTexCoordArray0 + Slot, size * (hasT ? 2 : 1), store);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // One reader for every attribute, index mode and component format: each
-// decodes one attribute of one vertex from vertexDecodeState.stream (and,
-// for indexed data, from an array in emulated memory) into the current
-// decoded vertex list at index count.
+// decodes one attribute of every vertex of a draw from the draw's vertex
+// bytes (and, for indexed data, from an array in emulated memory) into the
+// decoded vertex list.
 #pragma once
 
 #include "vertex/VertexDecoder.h"  // AttributeReader

@@ -1,5 +1,5 @@
 // What the attribute readers of the draw being decoded share: the scale
-// factors of the draw, the vertex bytes and the list they store into.
+// factors of the draw and the list they store into.
 #pragma once
 
 #include "vertex/DecodedVertexList.h"
@@ -10,8 +10,6 @@ struct VertexDecodeState {
     float posScale = 1.0f;
     float texScaleS[8] = {};
     float texScaleT[8] = {};
-    // The next byte of the draw's vertex data.
-    const uint8_t* stream = nullptr;
     DecodedVertexList* currentList = nullptr;
 };
 

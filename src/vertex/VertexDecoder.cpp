@@ -37,6 +37,13 @@ int ReaderMode(uint32_t mode)
 
 }  // namespace
 
+void CVertexDecoder::AddReader(AttributeReader reader)
+{
+    readers[readerCount] = reader;
+    readerOffsets[readerCount] = uint32_t(vertexSize);
+    ++readerCount;
+}
+
 void CVertexDecoder::Clear()
 {
     readerCount = 0;
@@ -55,13 +62,13 @@ void CVertexDecoder::BuildReaderList()
 
     hasPosMatrixIndex = VertexDescriptor::PosMatrixIndex(low) != 0;
     if (hasPosMatrixIndex) {
-        readers[readerCount++] = kPosMatrixIndexReader;
+        AddReader(kPosMatrixIndexReader);
         vertexSize += 1;
     }
     for (int t = 0; t < 8; ++t) {
         hasTexMatrixIndex[t] = (VertexDescriptor::TexMatrixIndices(low) >> t) & 1;
         if (hasTexMatrixIndex[t]) {
-            readers[readerCount++] = kTexMatrixIndexReaders[t];
+            AddReader(kTexMatrixIndexReaders[t]);
             vertexSize += 1;
         }
     }
@@ -70,7 +77,7 @@ void CVertexDecoder::BuildReaderList()
     // whatever the format.
     const uint32_t positionMode = VertexDescriptor::Position(low);
     if (positionMode != kNotPresent && vat.posFormat < kComponentFormats)
-        readers[readerCount++] = kPositionReaders[ReaderMode(positionMode)][vat.posFormat];
+        AddReader(kPositionReaders[ReaderMode(positionMode)][vat.posFormat]);
     if (positionMode == kDirect)
         vertexSize += ComponentSize(vat.posFormat) * (vat.posElements ? 3 : 2);
     vertexSize += IndexSize(positionMode);
@@ -79,7 +86,7 @@ void CVertexDecoder::BuildReaderList()
     if (normalMode != kNotPresent) {
         normalCount = 1;
         if (vat.normalFormat < kComponentFormats)
-            readers[readerCount++] = kNormalReaders[ReaderMode(normalMode)][vat.normalFormat];
+            AddReader(kNormalReaders[ReaderMode(normalMode)][vat.normalFormat]);
     }
     if (normalMode == kDirect)
         vertexSize += ComponentSize(vat.normalFormat) * (vat.normalElements ? 9 : 3);
@@ -90,7 +97,7 @@ void CVertexDecoder::BuildReaderList()
         if (mode != kNotPresent) {
             colorCount = c + 1;
             if (vat.colorFormat[c] < kColorFormats)
-                readers[readerCount++] = kColorReaders[c][ReaderMode(mode)][vat.colorFormat[c]];
+                AddReader(kColorReaders[c][ReaderMode(mode)][vat.colorFormat[c]]);
         }
         if (mode == kDirect)
             vertexSize += ColorSize(vat.colorFormat[c]);
@@ -102,7 +109,7 @@ void CVertexDecoder::BuildReaderList()
         if (mode != kNotPresent) {
             texCoordCount = t + 1;
             if (vat.tex[t].format < kComponentFormats)
-                readers[readerCount++] = kTexCoordReaders[t][ReaderMode(mode)][vat.tex[t].format];
+                AddReader(kTexCoordReaders[t][ReaderMode(mode)][vat.tex[t].format]);
         }
         if (mode == kDirect)
             vertexSize += ComponentSize(vat.tex[t].format) * (vat.tex[t].elements ? 2 : 1);
@@ -130,16 +137,13 @@ void CVertexDecoder::PrepareDecode()
 
 void CVertexDecoder::DecodeVertices(uint32_t count)
 {
-    VertexDecodeState& state = vertexDecodeState;
     // The vertex bytes are consumed in any case, so the stream stays in step;
     // without a list (its allocation failed) nothing is decoded.
-    state.stream = currentReader->ReadBlock(count * uint32_t(vertexSize));
-    DecodedVertexList* list = state.currentList;
-    if (!state.stream || !list || !list->IsAllocated())
+    const uint8_t* bytes = currentReader->ReadBlock(count * uint32_t(vertexSize));
+    DecodedVertexList* list = vertexDecodeState.currentList;
+    if (!bytes || !list || !list->IsAllocated())
         return;
-    for (uint32_t v = 0; v < count; ++v) {
-        for (int r = 0; r < readerCount; ++r)
-            readers[r](vat);
-        ++list->count;
-    }
+    for (int r = 0; r < readerCount; ++r)
+        readers[r](vat, {bytes + readerOffsets[r], uint32_t(vertexSize), count, list});
+    list->count = int32_t(count);
 }

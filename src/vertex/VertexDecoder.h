@@ -27,7 +27,21 @@ struct VatFields {
 // Two-bit attribute modes of the vertex descriptor.
 enum AttributeMode : uint32_t { kNotPresent = 0, kDirect = 1, kIndex8 = 2, kIndex16 = 3 };
 
-using AttributeReader = void (*)(const VatFields& vat);
+struct DecodedVertexList;
+
+// One attribute of every vertex of a draw: its bytes in the first vertex,
+// the distance from one vertex to the next, and where to store.
+struct AttributeColumn {
+    const uint8_t* first;
+    uint32_t stride;
+    uint32_t count;
+    DecodedVertexList* list;
+};
+
+// Decodes one attribute of every vertex of the column. Chosen once per draw
+// for the attribute's mode and format, so it branches on nothing but the
+// component counts.
+using AttributeReader = void (*)(const VatFields& vat, const AttributeColumn& column);
 
 class CVertexDecoder {
 public:
@@ -45,6 +59,8 @@ public:
     // texture coordinates.
     static constexpr int kMaxReaders = 21;
     AttributeReader readers[kMaxReaders] = {};
+    // Where each reader's attribute starts within a vertex.
+    uint32_t readerOffsets[kMaxReaders] = {};
     int32_t readerCount = 0;
     int32_t vertexSize = 0;
     int32_t texCoordCount = 0;
@@ -53,6 +69,9 @@ public:
     bool hasPosMatrixIndex = false;
     bool hasTexMatrixIndex[8] = {};
     VatFields vat = {};
+
+private:
+    void AddReader(AttributeReader reader);
 };
 
 extern CVertexDecoder vertexDecoders[8];

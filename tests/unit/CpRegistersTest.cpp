@@ -124,8 +124,9 @@ TEST_P(VatFieldTest, FieldTakesItsOwnBits)
     VatFields written = vertexDecoders[5].vat;
     EXPECT_EQ(param.field(written), ones);
     for (int slot = 0; slot < 8; ++slot) {
-        if (slot != 5)
+        if (slot != 5) {
             EXPECT_TRUE(SameVat(vertexDecoders[slot].vat, VatFields{})) << "slot " << slot;
+        }
     }
 }
 

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, StoredNumberTest,
     ::testing::Values(StoredNumber{"Multisample", "1f", &Settings::Multisample, 31},
                       StoredNumber{"Multisample", "0x10zz", &Settings::Multisample, 16},
+                      StoredNumber{"Multisample", "0x1g2", &Settings::Multisample, 1},
                       StoredNumber{"Multisample", "0x0000000A", &Settings::Multisample, 10},
                       StoredNumber{"Multisample", "abc", &Settings::Multisample, 0xABC},
                       StoredNumber{"Multisample", "zz", &Settings::Multisample, 0},

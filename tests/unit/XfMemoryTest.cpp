@@ -134,6 +134,7 @@ TEST_F(XfMemoryTest, ViewportIsInEfbPixelsWhateverTheBackBuffer)
 TEST_F(XfMemoryTest, ShortViewportLoadKeepsTheOldWordsForTheRest)
 {
     Run(XfFloats(0x101A, {320, -240, 16777215, 662, 582, 16777215}));
+    Run(Xf(0x0100, std::vector<uint32_t>(16, FloatBits(-1000.0f))));  // other words in between
     Run(XfFloats(0x101A, {160, -120, 0}));
     EXPECT_EQ(xfMemory.viewport[0], 160.0f);
     EXPECT_EQ(xfMemory.viewport[2], 0.0f);
@@ -199,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(TypeWords, XfOrthographicTest, ::testing::Values(1u, Fl
 TEST_F(XfMemoryTest, ShortProjectionLoadKeepsTheOldWordsAndType)
 {
     Run(Xf(0x1020, {FloatBits(1), FloatBits(2), FloatBits(3), FloatBits(4), FloatBits(5), FloatBits(6), 1}));
+    Run(Xf(0x0100, std::vector<uint32_t>(16, 0)));  // other words in between
     Run(XfFloats(0x1020, {7, 8}));
     EXPECT_EQ(xfMemory.projection[0], 7.0f);
     EXPECT_EQ(xfMemory.projection[1], 8.0f);

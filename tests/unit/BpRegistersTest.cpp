@@ -79,7 +79,8 @@ TEST_P(DrawDoneTest, SetsTheCellOnlyForLowByte2)
 INSTANTIATE_TEST_SUITE_P(Values, DrawDoneTest,
                          ::testing::Values(DrawDoneCase{0x02, 1}, DrawDoneCase{0x00, 0}, DrawDoneCase{0x01, 0},
                                            DrawDoneCase{0x03, 0}, DrawDoneCase{0x102, 1},
-                                           DrawDoneCase{0xFFFF02, 1}, DrawDoneCase{0x000200, 0}));
+                                           DrawDoneCase{0xFFFF02, 1}, DrawDoneCase{0x000200, 0},
+                                           DrawDoneCase{0x000006, 0}, DrawDoneCase{0x000042, 0}));
 
 TEST_F(BpRegistersTest, TokenTakesTheLow16Bits)
 {

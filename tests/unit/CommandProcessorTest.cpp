@@ -85,6 +85,11 @@ TEST_F(CommandProcessorTest, DisplayListCommandRunningPastTheEndRunsWhole)
     PokeBytes(0x2000, Join({{0x00}, Bp(0x47, 0x1234), Bp(0x47, 0x9999)}));
     Run(CallList(0x2000, 3));
     EXPECT_EQ(tokenCell, 0x1234);
+
+    // A load that starts at the list's last byte.
+    PokeBytes(0x2100, Join({{0x00, 0x00}, Bp(0x47, 0x5678), Bp(0x47, 0x9999)}));
+    Run(CallList(0x2100, 3));
+    EXPECT_EQ(tokenCell, 0x5678);
 }
 
 TEST_F(CommandProcessorTest, EmptyDisplayListRunsNothing)

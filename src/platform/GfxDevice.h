@@ -52,6 +52,15 @@ public:
     virtual void DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex,
                                       uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
 
+    // Shaders from Direct3D 9 shader tokens; null when they cannot be made.
+    // Setting null selects fixed-function processing.
+    virtual VertexShader* CreateVertexShader(const uint32_t* code) = 0;
+    virtual PixelShader* CreatePixelShader(const uint32_t* code) = 0;
+    virtual void ReleaseVertexShader(VertexShader* shader) = 0;
+    virtual void ReleasePixelShader(PixelShader* shader) = 0;
+    virtual void SetVertexShader(VertexShader* shader) = 0;
+    virtual void SetPixelShader(PixelShader* shader) = 0;
+
     virtual bool BeginScene() = 0;
     virtual void EndScene() = 0;
     virtual void Present() = 0;

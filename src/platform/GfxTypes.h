@@ -126,5 +126,7 @@ struct Surface;
 struct VertexBuffer;
 struct IndexBuffer;
 struct VertexDeclaration;
+struct VertexShader;
+struct PixelShader;
 
 }  // namespace gfx

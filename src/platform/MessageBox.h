@@ -13,6 +13,7 @@ enum MessageStyle : uint32_t {
     kMessageIconError = 0x00000010,
 };
 
+// A null caption shows the system's default title, "Error".
 void ShowMessage(WindowHandle owner, const char* text, const char* caption, uint32_t style);
 
 }  // namespace platform

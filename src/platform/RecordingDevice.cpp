@@ -249,6 +249,67 @@ void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexInde
                   startIndex, primitiveCount));
 }
 
+RecordingDevice::Shader* RecordingDevice::CreateShader(const char* name, const uint32_t* code)
+{
+    Record(FormatCall("Create%s()", name));
+    if (failShaders || !code)
+        return nullptr;
+    ++liveObjects;
+    auto* shader = new Shader;
+    // The token stream runs up to and including the end token.
+    constexpr uint32_t kEndToken = 0x0000FFFF;
+    do
+        shader->tokens.push_back(*code);
+    while (*code++ != kEndToken);
+    return shader;
+}
+
+VertexShader* RecordingDevice::CreateVertexShader(const uint32_t* code)
+{
+    return reinterpret_cast<VertexShader*>(CreateShader("VertexShader", code));
+}
+
+PixelShader* RecordingDevice::CreatePixelShader(const uint32_t* code)
+{
+    return reinterpret_cast<PixelShader*>(CreateShader("PixelShader", code));
+}
+
+void RecordingDevice::ReleaseVertexShader(VertexShader* shader)
+{
+    Record("ReleaseVertexShader()");
+    --liveObjects;
+    delete reinterpret_cast<Shader*>(shader);
+}
+
+void RecordingDevice::ReleasePixelShader(PixelShader* shader)
+{
+    Record("ReleasePixelShader()");
+    --liveObjects;
+    delete reinterpret_cast<Shader*>(shader);
+}
+
+void RecordingDevice::SetVertexShader(VertexShader* shader)
+{
+    Record(FormatCall("SetVertexShader(%s)", shader ? "shader" : "null"));
+    currentVertexShader = shader;
+}
+
+void RecordingDevice::SetPixelShader(PixelShader* shader)
+{
+    Record(FormatCall("SetPixelShader(%s)", shader ? "shader" : "null"));
+    currentPixelShader = shader;
+}
+
+const std::vector<uint32_t>& RecordingDevice::Tokens(const VertexShader* shader) const
+{
+    return reinterpret_cast<const Shader*>(shader)->tokens;
+}
+
+const std::vector<uint32_t>& RecordingDevice::Tokens(const PixelShader* shader) const
+{
+    return reinterpret_cast<const Shader*>(shader)->tokens;
+}
+
 bool RecordingDevice::BeginScene()
 {
     Record("BeginScene()");

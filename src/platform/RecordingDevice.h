@@ -42,6 +42,12 @@ public:
     void DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
     void DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex, uint32_t vertexCount,
                               uint32_t startIndex, uint32_t primitiveCount) override;
+    VertexShader* CreateVertexShader(const uint32_t* code) override;
+    PixelShader* CreatePixelShader(const uint32_t* code) override;
+    void ReleaseVertexShader(VertexShader* shader) override;
+    void ReleasePixelShader(PixelShader* shader) override;
+    void SetVertexShader(VertexShader* shader) override;
+    void SetPixelShader(PixelShader* shader) override;
     bool BeginScene() override;
     void EndScene() override;
     void Present() override;
@@ -72,6 +78,13 @@ public:
     const std::vector<VertexElement>& Elements(const VertexDeclaration* declaration) const;
     // Makes the next CreateVertexDeclaration fail, as a driver may.
     void FailNextDeclaration() { failNextDeclaration = true; }
+    // Makes every shader creation fail, or succeed again.
+    void FailShaderCreation(bool fail) { failShaders = fail; }
+    // The tokens a shader was created from.
+    const std::vector<uint32_t>& Tokens(const VertexShader* shader) const;
+    const std::vector<uint32_t>& Tokens(const PixelShader* shader) const;
+    const VertexShader* CurrentVertexShader() const { return currentVertexShader; }
+    const PixelShader* CurrentPixelShader() const { return currentPixelShader; }
 
 private:
     struct Buffer {
@@ -81,6 +94,10 @@ private:
     struct Declaration {
         std::vector<VertexElement> elements;
     };
+    struct Shader {
+        std::vector<uint32_t> tokens;
+    };
+    Shader* CreateShader(const char* name, const uint32_t* code);
 
     void Record(std::string call);
     void* Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags);
@@ -98,6 +115,9 @@ private:
     int liveSurfaces = 0;
     int liveObjects = 0;
     bool failNextDeclaration = false;
+    bool failShaders = false;
+    VertexShader* currentVertexShader = nullptr;
+    PixelShader* currentPixelShader = nullptr;
 };
 
 }  // namespace gfx

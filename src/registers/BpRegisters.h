@@ -36,7 +36,11 @@ enum : uint32_t {
 }  // namespace BpReg
 
 namespace GenMode {
+DECL_BITS(TexCoordCount, 0, 4)
+DECL_BITS(ColorChannelCount, 4, 5)
+DECL_BITS(TevStagesMinusOne, 10, 4)
 DECL_BITS(CullMode, 14, 2)
+DECL_BITS(IndirectStageCount, 16, 3)
 }
 namespace ZMode {
 DECL_BITS(Enable, 0, 1)
@@ -54,6 +58,7 @@ DECL_BITS(Subtract, 11, 1)
 }
 namespace CMode1 {
 DECL_BITS(ConstantAlpha, 0, 8)
+DECL_BITS(ConstantAlphaEnable, 8, 1)
 }
 namespace EfbRect {
 // 0x49: x and y of the source; 0x4A: width and height, each minus one.
@@ -94,6 +99,8 @@ namespace AlphaCompare {
 DECL_BITS(Ref0, 0, 8)
 DECL_BITS(Ref1, 8, 8)
 DECL_BITS(Compare0, 16, 3)
+DECL_BITS(Compare1, 19, 3)
+DECL_BITS(Logic, 22, 2)
 }
 
 constexpr uint32_t kBpFullMask = 0xFFFFFF;

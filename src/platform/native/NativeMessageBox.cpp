@@ -12,6 +12,9 @@ MessageObserver messageObserver = nullptr;
 
 void ShowMessage(WindowHandle, const char* text, const char* caption, uint32_t style)
 {
+    // Without a caption a message box is titled "Error".
+    if (!caption)
+        caption = "Error";
     std::fprintf(stderr, "message \"%s\" \"%s\"\n", caption, text);
     shownMessages.push_back({caption, text, style});
     if (messageObserver)

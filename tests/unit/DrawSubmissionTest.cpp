@@ -165,6 +165,16 @@ TEST_F(DrawSubmissionTest, DrawsWithoutAPrimitiveLockNothingOrDrawNothing)
                                                       "UnlockIndexBuffer()"}));
 }
 
+TEST_F(DrawSubmissionTest, WithoutADecodedListDrawsConsumeTheirBytesAndDrawNothing)
+{
+    decodedVertexList.Release();
+    DrawCommand(0x90, 3);
+    EXPECT_EQ(BatchCalls(), std::vector<std::string>{});
+    decodedVertexList.Allocate(kDecodedListCapacity);
+    DrawCommand(0x90, 3);
+    EXPECT_EQ(CallsStartingWith("DrawIndexedPrimitive").size(), 1u);
+}
+
 TEST_F(DrawSubmissionTest, PrimitivesSubmittedTogetherShareOneBatch)
 {
     DecodedVertexList& list = decodedVertexList;

@@ -1,6 +1,7 @@
 #include "shading/Lighting.h"
 
 #include "registers/XfMemory.h"
+#include "shading/TransformFields.h"
 #include "shading/XfMatrices.h"
 
 namespace {
@@ -16,30 +17,32 @@ constexpr uint32_t kDiffuseClamp = 2;
 constexpr uint32_t kAttenuationSpecular = 1;
 constexpr uint32_t kAttenuationSpot = 3;
 
-// An XF colour register or light colour, 0xRRGGBBAA, as floats.
-Rgba UnpackRgba(uint32_t word)
+constexpr uint32_t kArgbColorBits = 0x00FFFFFF;
+constexpr uint32_t kArgbAlphaBits = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+// ---- Set-up ----------------------------------------------------------------
+
+// An XF colour register or light colour, 0xRRGGBBAA, in all lanes.
+Components UnpackRgba(uint32_t word)
 {
-    return {{float(RgbaWord::Red(word)) * kByteToFloat, float(RgbaWord::Green(word)) * kByteToFloat,
-             float(RgbaWord::Blue(word)) * kByteToFloat, float(RgbaWord::Alpha(word)) * kByteToFloat}};
+    return {Splat(float(RgbaWord::Blue(word)) * kByteToFloat), Splat(float(RgbaWord::Green(word)) * kByteToFloat),
+            Splat(float(RgbaWord::Red(word)) * kByteToFloat), Splat(float(RgbaWord::Alpha(word)) * kByteToFloat)};
 }
 
-Vec3 XfVector(uint32_t address)
+Components Uniform(float value)
 {
-    return {XfFloat(address), XfFloat(address + 1), XfFloat(address + 2)};
+    return {Splat(value), Splat(value), Splat(value), Splat(value)};
 }
 
-Light LoadLight(uint32_t i)
+uint32_t RgbaToArgb(uint32_t word)
 {
-    const uint32_t base = kLightBase + kLightWords * i;
-    Light light;
-    light.color = UnpackRgba(xfMemory.words[base + 3]);
-    for (uint32_t k = 0; k < 3; ++k) {
-        light.cosineAttenuation[k] = XfFloat(base + 4 + k);
-        light.distanceAttenuation[k] = XfFloat(base + 7 + k);
-    }
-    light.position = XfVector(base + 10);
-    light.direction = XfVector(base + 13);
-    return light;
+    return RgbaWord::Alpha(word) << 24 | RgbaWord::Red(word) << 16 | RgbaWord::Green(word) << 8 | RgbaWord::Blue(word);
+}
+
+uint32_t LightWord(uint32_t light, uint32_t offset)
+{
+    return kLightBase + kLightWords * light + offset;
 }
 
 Attenuation AttenuationOf(uint32_t control)
@@ -60,65 +63,274 @@ uint32_t LightMask(uint32_t control)
     return ChannelControl::LightMaskLow(control) | ChannelControl::LightMaskHigh(control) << 4;
 }
 
-// The entry of the vertex's term values that holds this light under this
-// attenuation, added if no control has asked for it yet.
-uint8_t TermFor(LightingSetup& setup, uint8_t light, Attenuation attenuation)
+LightTerm LoadLightTerm(uint32_t light, Attenuation attenuation, bool clampNegative)
 {
-    for (int t = 0; t < setup.termCount; ++t) {
-        if (setup.terms[t].light == light && setup.terms[t].attenuation == attenuation)
-            return uint8_t(t);
+    LightTerm term;
+    term.attenuation = attenuation;
+    term.clampNegative = clampNegative;
+    for (uint32_t k = 0; k < 3; ++k) {
+        term.cosine[k] = Splat(XfFloat(LightWord(light, 4 + k)));
+        term.distance[k] = Splat(XfFloat(LightWord(light, 7 + k)));
+        term.position[k] = Splat(XfFloat(LightWord(light, 10 + k)));
+        term.direction[k] = Splat(XfFloat(LightWord(light, 13 + k)));
     }
-    setup.terms[setup.termCount] = {light, attenuation};
-    return uint8_t(setup.termCount++);
+    return term;
+}
+
+constexpr uint8_t kNoTerm = 0xFF;
+
+// The light terms of the call so far, by attenuation, diffuse clamp and
+// light.
+struct TermTable {
+    uint8_t term[3][2][kLightCount];
+
+    TermTable()
+    {
+        for (auto& byAttenuation : term) {
+            for (auto& terms : byAttenuation) {
+                for (uint8_t& t : terms)
+                    t = kNoTerm;
+            }
+        }
+    }
+};
+
+// The term of this light under this attenuation and clamp, added if no
+// control has asked for it yet.
+uint8_t TermFor(LightingSetup& setup, TermTable& table, uint32_t light, Attenuation attenuation, bool clampNegative)
+{
+    uint8_t& term = table.term[int(attenuation)][clampNegative][light];
+    if (term == kNoTerm) {
+        term = uint8_t(setup.termCount++);
+        setup.terms[term] = LoadLightTerm(light, attenuation, clampNegative);
+    }
+    return term;
 }
 
 ControlSetup SetUpControl(uint32_t control, uint32_t materialRegister, uint32_t ambientRegister,
-                          bool hasVertexColors, LightingSetup& setup)
+                          bool hasVertexColors, LightingSetup& setup, TermTable& table)
 {
-    const Rgba white = {{1.0f, 1.0f, 1.0f, 1.0f}};
-    const Rgba black = {{0.0f, 0.0f, 0.0f, 0.0f}};
-    ControlSetup result = {};
+    ControlSetup result;
+    result.lightCount = 0;
+    result.ambientFromVertex = false;
     const bool materialFromVertex = ChannelControl::MaterialFromVertex(control);
     result.materialFromVertex = materialFromVertex && hasVertexColors;
-    result.material = materialFromVertex ? white : UnpackRgba(materialRegister);
+    result.material = materialFromVertex ? Uniform(1.0f) : UnpackRgba(materialRegister);
     result.lit = ChannelControl::LightingEnable(control);
     if (!result.lit)
         return result;
 
     const bool ambientFromVertex = ChannelControl::AmbientFromVertex(control);
     result.ambientFromVertex = ambientFromVertex && hasVertexColors;
-    result.ambient = ambientFromVertex ? black : UnpackRgba(ambientRegister);
-    result.clampNegative = ChannelControl::DiffuseFunction(control) == kDiffuseClamp;
+    result.ambient = ambientFromVertex ? Uniform(0.0f) : UnpackRgba(ambientRegister);
+    const bool clampNegative = ChannelControl::DiffuseFunction(control) == kDiffuseClamp;
     const Attenuation attenuation = AttenuationOf(control);
     const uint32_t mask = LightMask(control);
-    for (uint8_t light = 0; light < kLightCount; ++light) {
+    for (uint32_t light = 0; light < kLightCount; ++light) {
         if (mask & (1u << light)) {
-            result.lights[result.lightCount] = light;
-            result.terms[result.lightCount] = TermFor(setup, light, attenuation);
+            result.lightColor[result.lightCount] = UnpackRgba(xfMemory.words[LightWord(light, 3)]);
+            result.lightTerm[result.lightCount] = TermFor(setup, table, light, attenuation, clampNegative);
             ++result.lightCount;
         }
     }
     return result;
 }
 
+// For an unlit control: the bytes of its part of the ARGB word (partBits)
+// that come from the vertex colour, or else their fixed value.
+void SetUpPassThrough(uint32_t control, uint32_t materialRegister, bool hasVertexColors, uint32_t partBits,
+                      ChannelSetup& channel)
+{
+    if (!ChannelControl::MaterialFromVertex(control))
+        channel.fixedBits |= RgbaToArgb(materialRegister) & partBits;
+    else if (hasVertexColors)
+        channel.vertexBits |= partBits;
+    else
+        channel.fixedBits |= partBits;  // white
+}
+
+// ---- Per block -------------------------------------------------------------
+
+LANES_INLINE Float4 Polynomial(const Float4 c[3], Float4 x)
+{
+    return c[0] + c[1] * x + c[2] * (x * x);
+}
+
+// Value of the term's light for four vertices, before the diffuse function.
+LANES_INLINE Float4 AttenuatedValues(const LightTerm& term, const Vec3x4& p, const Vec3x4& n)
+{
+    if (term.attenuation == Attenuation::kSpecular) {
+        // Zero unless dot(light position, N) > 0; the position and direction
+        // are used as they are.
+        const Float4 facing = term.position[0] * n.x + term.position[1] * n.y + term.position[2] * n.z;
+        const Float4 d = term.direction[0] * n.x + term.direction[1] * n.y + term.direction[2] * n.z;
+        const Float4 value =
+            ClampNegative(d) * ClampNegative(Polynomial(term.cosine, d)) / Polynomial(term.distance, d);
+        return KeepWhereGreater(value, facing, Zero4());
+    }
+    const Float4 dx = term.position[0] - p.x;
+    const Float4 dy = term.position[1] - p.y;
+    const Float4 dz = term.position[2] - p.z;
+    const Float4 distance = Sqrt(dx * dx + dy * dy + dz * dz);
+    if (term.attenuation == Attenuation::kNone) {
+        // The direction to the light normalised as a normal is: times the
+        // reciprocal of its length.
+        const Float4 scale = Splat(1.0f) / distance;
+        return dx * scale * n.x + dy * scale * n.y + dz * scale * n.z;
+    }
+    // Spot: L = D / dist.
+    const Float4 lx = dx / distance;
+    const Float4 ly = dy / distance;
+    const Float4 lz = dz / distance;
+    const Float4 value = lx * n.x + ly * n.y + lz * n.z;
+    const Float4 cosine = lx * term.direction[0] + ly * term.direction[1] + lz * term.direction[2];
+    return value * ClampNegative(Polynomial(term.cosine, cosine)) / Polynomial(term.distance, distance);
+}
+
+LANES_INLINE Float4 TermValues(const LightTerm& term, const Vec3x4& p, const Vec3x4& n)
+{
+    const Float4 value = AttenuatedValues(term, p, n);
+    return term.clampNegative ? ClampNegative(value) : value;
+}
+
+// The control's result for four vertices, all four components.
+LANES_INLINE Components EvaluateControl(const ControlSetup& control, const Components& vertexColor,
+                                        const float (*termValues)[kBlockArraySize], int j)
+{
+    const Components& material = control.materialFromVertex ? vertexColor : control.material;
+    if (!control.lit)
+        return {Clamp01(material.b), Clamp01(material.g), Clamp01(material.r), Clamp01(material.a)};
+    Components sum = control.ambientFromVertex ? vertexColor : control.ambient;
+    for (int l = 0; l < control.lightCount; ++l) {
+        const Float4 value = Load4(&termValues[control.lightTerm[l]][j]);
+        const Components& color = control.lightColor[l];
+        sum = {sum.b + value * color.b, sum.g + value * color.g, sum.r + value * color.r, sum.a + value * color.a};
+    }
+    return {Clamp01(sum.b * material.b), Clamp01(sum.g * material.g), Clamp01(sum.r * material.r),
+            Clamp01(sum.a * material.a)};
+}
+
+LANES_INLINE Float4 ByteLane(__m128i words, int shift)
+{
+    const __m128i bytes = _mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(0xFF));
+    return Float4{_mm_cvtepi32_ps(bytes)} * Splat(kByteToFloat);
+}
+
+// Four 0xAARRGGBB words.
+LANES_INLINE Components UnpackArgbLanes(__m128i words)
+{
+    return {ByteLane(words, 0), ByteLane(words, 8), ByteLane(words, 16), ByteLane(words, 24)};
+}
+
+// Clamped to 0..1, times 255, truncated toward zero. A NaN gives 0.
+LANES_INLINE __m128i ToByteLanes(Float4 component)
+{
+    const __m128i truncated = _mm_cvttps_epi32((Clamp01(component) * Splat(255.0f)).v);
+    return _mm_and_si128(truncated, _mm_set1_epi32(0xFF));
+}
+
+LANES_INLINE __m128i PackArgbLanes(const Components& color)
+{
+    const __m128i blueGreen = _mm_or_si128(ToByteLanes(color.b), _mm_slli_epi32(ToByteLanes(color.g), 8));
+    const __m128i redAlpha = _mm_or_si128(ToByteLanes(color.r), _mm_slli_epi32(ToByteLanes(color.a), 8));
+    return _mm_or_si128(blueGreen, _mm_slli_epi32(redAlpha, 16));
+}
+
+LANES_INLINE void StoreColorLanes(VertexRecord* records, int channel, __m128i words, int lanes)
+{
+    for (int k = 0; k < lanes; ++k) {
+        records[k].color[channel] = uint32_t(_mm_cvtsi128_si32(words));
+        words = _mm_srli_si128(words, 4);
+    }
+}
+
+void PassChannelThrough(const ChannelSetup& channel, int c, bool floatResultsUsed, VertexBlock& block,
+                        VertexRecord* records)
+{
+    const __m128i vertexBits = _mm_set1_epi32(int32_t(channel.vertexBits));
+    const __m128i fixedBits = _mm_set1_epi32(int32_t(channel.fixedBits));
+    for (int j = 0; j < block.count; j += 4) {
+        const int lanes = LanesAt(j, block.count);
+        const __m128i vertexWords =
+            channel.vertexColors ? LoadWordLanes(channel.vertexColors + block.first + j, lanes) : _mm_setzero_si128();
+        const __m128i words = _mm_or_si128(_mm_and_si128(vertexWords, vertexBits), fixedBits);
+        StoreColorLanes(records + j, c, words, lanes);
+        if (floatResultsUsed) {
+            Store4(&block.channelRed[c][j], ByteLane(words, 16));
+            Store4(&block.channelGreen[c][j], ByteLane(words, 8));
+        }
+    }
+}
+
+void LightChannel(const ChannelSetup& channel, int c, bool floatResultsUsed,
+                  const float (*termValues)[kBlockArraySize], VertexBlock& block, VertexRecord* records)
+{
+    for (int j = 0; j < block.count; j += 4) {
+        const int lanes = LanesAt(j, block.count);
+        const Components vertexColor =
+            channel.vertexColors ? UnpackArgbLanes(LoadWordLanes(channel.vertexColors + block.first + j, lanes))
+                                 : Components{};
+        Components result = EvaluateControl(channel.color, vertexColor, termValues, j);
+        if (!channel.controlsAlike)
+            result.a = EvaluateControl(channel.alpha, vertexColor, termValues, j).a;
+        StoreColorLanes(records + j, c, PackArgbLanes(result), lanes);
+        if (floatResultsUsed) {
+            Store4(&block.channelRed[c][j], result.r);
+            Store4(&block.channelGreen[c][j], result.g);
+        }
+    }
+}
+
 }  // namespace
 
-LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount)
+LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount, bool floatResultsUsed)
 {
-    LightingSetup setup = {};
-    for (uint32_t i = 0; i < kLightCount; ++i)
-        setup.lights[i] = LoadLight(i);
+    LightingSetup setup;
+    TermTable table;
+    setup.termCount = 0;
     setup.channelCount = channelCount;
+    setup.floatResultsUsed = floatResultsUsed;
     for (int c = 0; c < channelCount; ++c) {
         const bool hasVertexColors = c < vertices.colorCount;
+        const uint32_t colorControl = xfMemory.colorControl[c];
+        const uint32_t alphaControl = xfMemory.alphaControl[c];
+        const uint32_t material = xfMemory.materialColor[c];
+        const uint32_t ambient = xfMemory.ambientColor[c];
         ChannelSetup& channel = setup.channels[c];
-        channel.color = SetUpControl(xfMemory.colorControl[c], xfMemory.materialColor[c], xfMemory.ambientColor[c],
-                                     hasVertexColors, setup);
-        channel.alpha = SetUpControl(xfMemory.alphaControl[c], xfMemory.materialColor[c], xfMemory.ambientColor[c],
-                                     hasVertexColors, setup);
+        channel.color = SetUpControl(colorControl, material, ambient, hasVertexColors, setup, table);
+        channel.alpha = SetUpControl(alphaControl, material, ambient, hasVertexColors, setup, table);
+        channel.controlsAlike = ChannelControl::AllFields(colorControl) == ChannelControl::AllFields(alphaControl);
+        channel.passThrough = !channel.color.lit && !channel.alpha.lit;
+        channel.vertexBits = 0;
+        channel.fixedBits = 0;
+        if (channel.passThrough) {
+            SetUpPassThrough(colorControl, material, hasVertexColors, kArgbColorBits, channel);
+            SetUpPassThrough(alphaControl, material, hasVertexColors, kArgbAlphaBits, channel);
+        }
         const bool readsVertexColors = channel.color.materialFromVertex || channel.color.ambientFromVertex ||
                                        channel.alpha.materialFromVertex || channel.alpha.ambientFromVertex;
         channel.vertexColors = readsVertexColors ? vertices.colors[c] : nullptr;
     }
     return setup;
+}
+
+void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
+{
+    alignas(16) float termValues[kMaxLightTerms][kBlockArraySize];
+    for (int t = 0; t < setup.termCount; ++t) {
+        for (int j = 0; j < block.count; j += 4)
+            Store4(&termValues[t][j], TermValues(setup.terms[t], block.position.Load(j), block.normal.Load(j)));
+    }
+    for (int c = 0; c < setup.channelCount; ++c) {
+        const ChannelSetup& channel = setup.channels[c];
+        if (channel.passThrough)
+            PassChannelThrough(channel, c, setup.floatResultsUsed, block, records);
+        else
+            LightChannel(channel, c, setup.floatResultsUsed, termValues, block, records);
+    }
+    // Channels that are not evaluated are white.
+    for (int c = setup.channelCount; c < kMaxColorChannels; ++c) {
+        for (int j = 0; j < block.count; ++j)
+            records[j].color[c] = kWhite;
+    }
 }

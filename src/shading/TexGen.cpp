@@ -3,6 +3,7 @@
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
+#include "shading/Lighting.h"
 #include "shading/TransformFields.h"
 
 namespace {
@@ -23,8 +24,10 @@ constexpr uint32_t kTypeColor0 = 2;
 constexpr uint32_t kTypeColor1 = 3;
 
 // A per-vertex texture matrix index is a whole byte, a post matrix index too.
-static_assert(MatrixRowAddress(0xFF) + 12 <= kXfWordCount, "every texture matrix lies inside XF memory");
-static_assert(PostMatrixAddress(0xFF) + 12 <= kXfWordCount, "every post matrix lies inside XF memory");
+static_assert(MatrixRowAddress(0xFF) + kMatrix34Words <= kXfWordCount, "every texture matrix lies inside XF memory");
+static_assert(PostMatrixAddress(0xFF) + kMatrix34Words <= kXfWordCount, "every post matrix lies inside XF memory");
+
+// ---- Set-up ----------------------------------------------------------------
 
 // The texture coordinate that TEV stage i samples.
 uint32_t TevStageTexCoord(int stage)
@@ -36,6 +39,7 @@ uint32_t TevStageTexCoord(int stage)
 void SetSource(TexGenerator& generator, uint32_t row, const DecodedVertexList& vertices)
 {
     generator.source = TexSource::kKeep;
+    generator.texCoords = nullptr;
     if (row == kRowPosition) {
         generator.source = TexSource::kPosition;
     } else if (row == kRowNormal) {
@@ -65,12 +69,160 @@ TexGenKind KindOf(uint32_t texMatrixInfo)
     }
 }
 
+// Parts of the state a generator reads before writing them, or writes.
+constexpr uint32_t kSourcePart = 1;
+constexpr uint32_t kGeneratedSTPart = 2;
+constexpr uint32_t kGeneratedQPart = 4;
+
+uint32_t PartsRead(const TexGenerator& generator)
+{
+    uint32_t parts = generator.source == TexSource::kKeep ? kSourcePart : 0;
+    if (generator.kind == TexGenKind::kKeep)
+        parts |= kGeneratedSTPart | kGeneratedQPart;
+    else if (generator.kind == TexGenKind::kMatrixTwoRows)
+        parts |= kGeneratedQPart;
+    return parts;
+}
+
+uint32_t PartsWritten(const TexGenerator& generator)
+{
+    uint32_t parts = generator.source != TexSource::kKeep ? kSourcePart : 0;
+    if (generator.kind != TexGenKind::kKeep)
+        parts |= kGeneratedSTPart;
+    if (generator.kind != TexGenKind::kKeep && generator.kind != TexGenKind::kMatrixTwoRows)
+        parts |= kGeneratedQPart;
+    if (generator.normalize)
+        parts |= kGeneratedSTPart | kGeneratedQPart;
+    return parts;
+}
+
+// ---- Per block -------------------------------------------------------------
+
+// The state of a run of vertices, one vertex per array entry.
+struct BlockState {
+    BlockVectors source;
+    BlockVectors generated;
+};
+
+LANES_INLINE Vec3x4 Splat3(const float v[3])
+{
+    return {Splat(v[0]), Splat(v[1]), Splat(v[2])};
+}
+
+// The texture matrices of four vertices with indices of their own; lanes
+// without a vertex repeat lane 0.
+LANES_INLINE LaneMatrix GatherTexMatrices(const uint8_t* indices, int lanes)
+{
+    uint32_t addresses[4];
+    for (int k = 0; k < 4; ++k)
+        addresses[k] = MatrixRowAddress(indices[k < lanes ? k : 0]);
+    return GatherLaneMatrices34(addresses);
+}
+
+LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBlock& block, const BlockState& state, int j,
+                    int lanes)
+{
+    switch (generator.source) {
+    case TexSource::kPosition:
+        return block.rawPosition.Load(j);
+    case TexSource::kNormal:
+        return block.rawNormal.Load(j);
+    case TexSource::kZero:
+        return {Zero4(), Zero4(), Zero4()};
+    case TexSource::kTexCoord: {
+        Vec3x4 source;
+        LoadVec2Lanes(generator.texCoords + block.first + j, lanes, source.x, source.y);
+        source.z = Splat(1.0f);
+        return source;
+    }
+    case TexSource::kKeep:
+        break;
+    }
+    return state.source.Load(j);
+}
+
+LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& block, const BlockState& state,
+                const Vec3x4& s, int j, int lanes)
+{
+    switch (generator.kind) {
+    case TexGenKind::kMatrixTwoRows:
+    case TexGenKind::kMatrixThreeRows: {
+        LaneMatrix indexed;
+        if (generator.matrixIndices)
+            indexed = GatherTexMatrices(generator.matrixIndices + block.first + j, lanes);
+        const LaneMatrix& m = generator.matrixIndices ? indexed : generator.matrix;
+        // Two rows: q stays as it was.
+        const Float4 q = generator.kind == TexGenKind::kMatrixThreeRows ? RowTimesPoint(m, 2, s.x, s.y, s.z)
+                                                                         : Load4(state.generated.z + j);
+        return {RowTimesPoint(m, 0, s.x, s.y, s.z), RowTimesPoint(m, 1, s.x, s.y, s.z), q};
+    }
+    case TexGenKind::kColor0:
+    case TexGenKind::kColor1: {
+        // (red, green, 1/255) of the channel result.
+        const int channel = generator.kind == TexGenKind::kColor0 ? 0 : 1;
+        return {Load4(&block.channelRed[channel][j]), Load4(&block.channelGreen[channel][j]), Splat(kByteToFloat)};
+    }
+    case TexGenKind::kKeep:
+        break;
+    }
+    return state.generated.Load(j);
+}
+
+// G times 1 / sqrt((s·s + t·t) + q·q).
+LANES_INLINE Vec3x4 Normalized(const Vec3x4& v)
+{
+    const Float4 scale = Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x * scale, v.y * scale, v.z * scale};
+}
+
+LANES_INLINE Vec3x4 PostTransform(const LaneMatrix& m, const Vec3x4& g)
+{
+    return {RowTimesPoint(m, 0, g.x, g.y, g.z), RowTimesPoint(m, 1, g.x, g.y, g.z), RowTimesPoint(m, 2, g.x, g.y, g.z)};
+}
+
+// Vertices first to end - 1 of the block through every generator, the
+// state of vertex first - 1 in carried; carried takes that of end - 1.
+void GenerateRun(const TexGenSetup& setup, const VertexBlock& block, int first, int end, int outputCount,
+                 TexGenState& carried, VertexRecord* records)
+{
+    BlockState state;
+    const Vec3x4 carriedSource = Splat3(carried.source);
+    const Vec3x4 carriedGenerated = Splat3(carried.generated);
+    for (int j = first; j < end; j += 4) {
+        state.source.Store(j, carriedSource);
+        state.generated.Store(j, carriedGenerated);
+    }
+    for (int i = 0; i < setup.count; ++i) {
+        const TexGenerator& generator = setup.generators[i];
+        for (int j = first; j < end; j += 4) {
+            const int lanes = LanesAt(j, end);
+            const Vec3x4 s = SelectSource(generator, block, state, j, lanes);
+            Vec3x4 g = Generate(generator, block, state, s, j, lanes);
+            if (generator.normalize)
+                g = Normalized(g);
+            state.source.Store(j, s);
+            state.generated.Store(j, g);
+            if (i < outputCount)
+                StoreTexCoordLanes(records + j, i, PostTransform(generator.post, g), lanes);
+        }
+    }
+    const int last = end - 1;
+    carried.source[0] = state.source.x[last];
+    carried.source[1] = state.source.y[last];
+    carried.source[2] = state.source.z[last];
+    carried.generated[0] = state.generated.x[last];
+    carried.generated[1] = state.generated.y[last];
+    carried.generated[2] = state.generated.z[last];
+}
+
 }  // namespace
 
 TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count)
 {
-    TexGenSetup setup = {};
+    TexGenSetup setup;
     setup.count = count;
+    setup.readsChannels = false;
+    uint32_t partsWritten = 0;
     for (int i = 0; i < count; ++i) {
         const uint32_t slot = TevStageTexCoord(i);
         const uint32_t texMatrixInfo = xfMemory.texMatrixInfo[slot];
@@ -79,11 +231,28 @@ TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count)
         SetSource(generator, TexMatrixInfo::SourceRow(texMatrixInfo), vertices);
         generator.kind = KindOf(texMatrixInfo);
         generator.normalize = PostMatrixInfo::Normalize(postMatrixInfo);
-        if (vertices.hasTexMatrixIndex[slot])
-            generator.matrixIndices = vertices.texMatrixIndex[slot];
-        else
-            generator.matrix = LoadXfMatrix<Matrix34>(cpRegisters.matrixSelection.texture[slot]);
-        generator.post = LoadXfMatrix<Matrix34>(PostMatrixAddress(PostMatrixInfo::Index(postMatrixInfo)));
+        generator.matrixIndices = vertices.hasTexMatrixIndex[slot] ? vertices.texMatrixIndex[slot] : nullptr;
+        if (!generator.matrixIndices)
+            generator.matrix = LoadLaneMatrix34(cpRegisters.matrixSelection.texture[slot]);
+        generator.post = LoadLaneMatrix34(PostMatrixAddress(PostMatrixInfo::Index(postMatrixInfo)));
+        if (generator.kind == TexGenKind::kColor0 || generator.kind == TexGenKind::kColor1)
+            setup.readsChannels = true;
+        partsWritten |= PartsWritten(generator);
     }
+    // Generator 0 of a vertex sees the state the previous vertex left. That
+    // is the state carried into the block unless some generator changes a
+    // part generator 0 reads.
+    setup.vertexByVertex = count > 0 && (PartsRead(setup.generators[0]) & partsWritten) != 0;
     return setup;
+}
+
+void GenerateTexCoords(const TexGenSetup& setup, const VertexBlock& block, int outputCount, TexGenState& state,
+                       VertexRecord* records)
+{
+    if (setup.count == 0)
+        return;
+    const int run = setup.vertexByVertex ? 1 : block.count;
+    for (int first = 0; first < block.count; first += run)
+        GenerateRun(setup, block, first, first + run < block.count ? first + run : block.count, outputCount, state,
+                    records);
 }

@@ -14,6 +14,7 @@ DECL_BITS(AmbientFromVertex, 6, 1)
 DECL_BITS(DiffuseFunction, 7, 2)
 DECL_BITS(AttenuationFunction, 9, 2)
 DECL_BITS(LightMaskHigh, 11, 4)  // lights 4 to 7
+DECL_BITS(AllFields, 0, 15)
 }  // namespace ChannelControl
 
 namespace TexMatrixInfo {

@@ -1,11 +1,10 @@
-// Matrices of XF memory: where each kind lies, local copies of them and the
-// products the transform takes with them.
+// Matrices of XF memory: where each kind lies, and copies of them laid out
+// to multiply the vectors of four vertices at once.
 #pragma once
 
 #include "registers/XfMemory.h"
-#include "vertex/DecodedVertexList.h"
+#include "shading/Float4.h"
 
-#include <cstring>
 #include <type_traits>
 
 constexpr uint32_t kXfWordCount = std::extent<decltype(XfMemory::words)>::value;
@@ -30,39 +29,63 @@ constexpr uint32_t PostMatrixAddress(uint32_t index)
     return kPostMatrixBase + 4 * index;
 }
 
-struct Matrix34 {
-    float row[3][4];
+// Words read for a matrix: a 3 × 4 matrix its 12 words; a 3 × 3 matrix
+// gathered for four lanes reads each row as 4 words, one past its last row.
+constexpr uint32_t kMatrix34Words = 12;
+constexpr uint32_t kMatrix33Words = 10;
+
+// Element (r, c) of the matrix of each lane, one vertex per lane. When the
+// four vertices share a matrix every lane holds the same value. A 3 × 3
+// matrix has a zero fourth column.
+struct LaneMatrix {
+    Float4 m[3][4];
 };
 
-struct Matrix33 {
-    float row[3][3];
-};
+LaneMatrix LoadLaneMatrix34(uint32_t address);
+LaneMatrix LoadLaneMatrix33(uint32_t address);
 
-// Copies the matrix at an XF word address out of XF memory.
-template <typename Matrix>
-Matrix LoadXfMatrix(uint32_t address)
+// Lane k takes its matrix from addresses[k]: the matrices of four vertices
+// with matrix indices of their own.
+LANES_INLINE LaneMatrix GatherLaneMatrices(const uint32_t addresses[4], uint32_t rowStride)
 {
     static_assert(sizeof(float) == sizeof(uint32_t), "XF words hold single-precision floats");
-    Matrix matrix;
-    std::memcpy(&matrix, &xfMemory.words[address], sizeof matrix);
+    const float* const words = reinterpret_cast<const float*>(xfMemory.words);
+    LaneMatrix matrix;
+    for (uint32_t r = 0; r < 3; ++r) {
+        __m128 lane0 = _mm_loadu_ps(words + addresses[0] + r * rowStride);
+        __m128 lane1 = _mm_loadu_ps(words + addresses[1] + r * rowStride);
+        __m128 lane2 = _mm_loadu_ps(words + addresses[2] + r * rowStride);
+        __m128 lane3 = _mm_loadu_ps(words + addresses[3] + r * rowStride);
+        _MM_TRANSPOSE4_PS(lane0, lane1, lane2, lane3);
+        matrix.m[r][0] = {lane0};
+        matrix.m[r][1] = {lane1};
+        matrix.m[r][2] = {lane2};
+        matrix.m[r][3] = {lane3};
+    }
     return matrix;
 }
 
-// Row r of m times (v, 1).
-inline float RowTimesPoint(const Matrix34& m, int r, const Vec3& v)
+LANES_INLINE LaneMatrix GatherLaneMatrices34(const uint32_t addresses[4])
 {
-    return m.row[r][0] * v.x + m.row[r][1] * v.y + m.row[r][2] * v.z + m.row[r][3];
+    return GatherLaneMatrices(addresses, 4);
 }
 
-// m times (v, 1).
-inline Vec3 TransformPoint(const Matrix34& m, const Vec3& v)
+LANES_INLINE LaneMatrix GatherLaneMatrices33(const uint32_t addresses[4])
 {
-    return {RowTimesPoint(m, 0, v), RowTimesPoint(m, 1, v), RowTimesPoint(m, 2, v)};
+    LaneMatrix matrix = GatherLaneMatrices(addresses, 3);
+    for (auto& row : matrix.m)
+        row[3] = Zero4();
+    return matrix;
 }
 
-inline Vec3 TransformVector(const Matrix33& m, const Vec3& v)
+// Row r of m times (x, y, z, 1): ((m0·x + m1·y) + m2·z) + m3.
+LANES_INLINE Float4 RowTimesPoint(const LaneMatrix& m, int r, Float4 x, Float4 y, Float4 z)
 {
-    return {m.row[0][0] * v.x + m.row[0][1] * v.y + m.row[0][2] * v.z,
-            m.row[1][0] * v.x + m.row[1][1] * v.y + m.row[1][2] * v.z,
-            m.row[2][0] * v.x + m.row[2][1] * v.y + m.row[2][2] * v.z};
+    return m.m[r][0] * x + m.m[r][1] * y + m.m[r][2] * z + m.m[r][3];
+}
+
+// Row r of m times (x, y, z): (m0·x + m1·y) + m2·z.
+LANES_INLINE Float4 RowTimesVector(const LaneMatrix& m, int r, Float4 x, Float4 y, Float4 z)
+{
+    return m.m[r][0] * x + m.m[r][1] * y + m.m[r][2] * z;
 }

@@ -1,0 +1,139 @@
+#include "shading/Geometry.h"
+
+#include "registers/CpRegisters.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr uint32_t kPositionIndexMask = 0x3F;
+constexpr uint32_t kNormalIndexMask = 0x1F;
+static_assert(MatrixRowAddress(kPositionIndexMask) + kMatrix34Words <= kXfWordCount,
+              "position matrices lie inside XF memory");
+static_assert(NormalMatrixAddress(kNormalIndexMask) + kMatrix33Words <= kXfWordCount,
+              "normal matrices lie inside XF memory");
+
+LANES_INLINE Vec3x4 TransformPoints(const LaneMatrix& m, const Vec3x4& v)
+{
+    return {RowTimesPoint(m, 0, v.x, v.y, v.z), RowTimesPoint(m, 1, v.x, v.y, v.z),
+            RowTimesPoint(m, 2, v.x, v.y, v.z)};
+}
+
+LANES_INLINE Vec3x4 TransformVectors(const LaneMatrix& m, const Vec3x4& v)
+{
+    return {RowTimesVector(m, 0, v.x, v.y, v.z), RowTimesVector(m, 1, v.x, v.y, v.z),
+            RowTimesVector(m, 2, v.x, v.y, v.z)};
+}
+
+// v times 1 / sqrt((x·x + y·y) + z·z).
+LANES_INLINE Vec3x4 Normalized(const Vec3x4& v)
+{
+    const Float4 scale = Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x * scale, v.y * scale, v.z * scale};
+}
+
+// The matrices the indices of the group's vertices select; lanes without a
+// vertex repeat lane 0.
+LANES_INLINE void GatherIndexedMatrices(const uint8_t* indices, int lanes, LaneMatrix& position, LaneMatrix& normal)
+{
+    uint32_t positionAddresses[4];
+    uint32_t normalAddresses[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t index = indices[k < lanes ? k : 0];
+        positionAddresses[k] = PositionMatrixAddressOf(index);
+        normalAddresses[k] = NormalMatrixAddressOf(index);
+    }
+    position = GatherLaneMatrices34(positionAddresses);
+    normal = GatherLaneMatrices33(normalAddresses);
+}
+
+// Bytes 0 to 23 of a record: (x, y, z) of the position, then of the normal.
+LANES_INLINE void StoreGeometry(VertexRecord& record, __m128 positionAndNormalX, __m128 normalYZ)
+{
+    static_assert(offsetof(VertexRecord, normal) == 12, "the normal follows the position");
+    float* const destination = reinterpret_cast<float*>(&record);
+    _mm_storeu_ps(destination, positionAndNormalX);
+    _mm_storel_pi(reinterpret_cast<__m64*>(destination + 4), normalYZ);
+}
+
+LANES_INLINE void StoreGeometryLanes(VertexRecord* records, const Vec3x4& p, const Vec3x4& n, int lanes)
+{
+    __m128 lane0 = p.x.v, lane1 = p.y.v, lane2 = p.z.v, lane3 = n.x.v;
+    _MM_TRANSPOSE4_PS(lane0, lane1, lane2, lane3);
+    const __m128 normalYZ01 = _mm_unpacklo_ps(n.y.v, n.z.v);
+    const __m128 normalYZ23 = _mm_unpackhi_ps(n.y.v, n.z.v);
+    StoreGeometry(records[0], lane0, normalYZ01);
+    if (lanes > 1)
+        StoreGeometry(records[1], lane1, _mm_movehl_ps(normalYZ01, normalYZ01));
+    if (lanes > 2)
+        StoreGeometry(records[2], lane2, normalYZ23);
+    if (lanes > 3)
+        StoreGeometry(records[3], lane3, _mm_movehl_ps(normalYZ23, normalYZ23));
+}
+
+// One loop for each kind of draw, so that the loop tests nothing per vertex.
+template <bool kIndexed, bool kNormals>
+void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records)
+{
+    const Vec3x4 zero = {Zero4(), Zero4(), Zero4()};
+    for (int j = 0; j < block.count; j += 4) {
+        const int lanes = LanesAt(j, block.count);
+        const uint32_t v = block.first + uint32_t(j);
+        const LaneMatrix* positionMatrix = &setup.position;
+        const LaneMatrix* normalMatrix = &setup.normal;
+        LaneMatrix indexedPosition, indexedNormal;
+        if constexpr (kIndexed) {
+            GatherIndexedMatrices(setup.matrixIndices + v, lanes, indexedPosition, indexedNormal);
+            positionMatrix = &indexedPosition;
+            normalMatrix = &indexedNormal;
+        }
+        const Vec3x4 rawPosition = LoadVec3Lanes(setup.positions + v, lanes);
+        const Vec3x4 position = TransformPoints(*positionMatrix, rawPosition);
+        Vec3x4 rawNormal = zero;
+        Vec3x4 normal = zero;
+        if constexpr (kNormals) {
+            rawNormal = LoadVec3Lanes(setup.normals + v, lanes);
+            normal = Normalized(TransformVectors(*normalMatrix, rawNormal));
+        }
+        block.rawPosition.Store(j, rawPosition);
+        block.rawNormal.Store(j, rawNormal);
+        block.position.Store(j, position);
+        block.normal.Store(j, normal);
+        StoreGeometryLanes(records + j, position, normal, lanes);
+    }
+}
+
+}  // namespace
+
+uint32_t PositionMatrixAddressOf(uint8_t index)
+{
+    return MatrixRowAddress(index & kPositionIndexMask);
+}
+
+uint32_t NormalMatrixAddressOf(uint8_t index)
+{
+    return NormalMatrixAddress(index & kNormalIndexMask);
+}
+
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices)
+{
+    GeometrySetup setup;
+    setup.positions = vertices.positions;
+    setup.normals = vertices.normalCount != 0 ? vertices.normals[0] : nullptr;
+    setup.matrixIndices = vertices.hasPosMatrixIndex ? vertices.posMatrixIndex : nullptr;
+    if (!setup.matrixIndices) {
+        setup.position = LoadLaneMatrix34(cpRegisters.matrixSelection.position);
+        setup.normal = LoadLaneMatrix33(cpRegisters.matrixSelection.normal);
+    }
+    return setup;
+}
+
+void TransformGeometry(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records)
+{
+    using Loop = void (*)(const GeometrySetup&, VertexBlock&, VertexRecord*);
+    static const Loop loops[2][2] = {
+        {TransformGeometryLoop<false, false>, TransformGeometryLoop<false, true>},
+        {TransformGeometryLoop<true, false>, TransformGeometryLoop<true, true>},
+    };
+    loops[setup.matrixIndices != nullptr][setup.normals != nullptr](setup, block, records);
+}

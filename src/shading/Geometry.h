@@ -1,0 +1,26 @@
+// Position and normal of each vertex, in eye space: through the current
+// matrices, or through the matrices that the vertex's own index selects.
+#pragma once
+
+#include "shading/VertexBlock.h"
+#include "shading/XfMatrices.h"
+#include "vertex/DecodedVertexList.h"
+
+struct GeometrySetup {
+    LaneMatrix position;  // the current matrices, for vertices without indices
+    LaneMatrix normal;
+    const Vec3* positions;
+    const Vec3* normals;           // null without normals
+    const uint8_t* matrixIndices;  // per-vertex position matrix indices, or null
+};
+
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices);
+
+// Fills the block's raw and transformed positions and normals, and writes
+// position and normal into the block's records.
+void TransformGeometry(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records);
+
+// A per-vertex position matrix index selects position matrix index & 0x3F
+// and normal matrix index & 0x1F.
+uint32_t PositionMatrixAddressOf(uint8_t index);
+uint32_t NormalMatrixAddressOf(uint8_t index);

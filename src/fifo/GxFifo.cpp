@@ -112,8 +112,12 @@ void WriteFifo(const uint8_t* data, uint32_t length)
     std::memcpy(gxFifo.readPointer + gxFifo.pendingBytes, data, length);
     gxFifo.pendingBytes += length;
 
-    if (currentReader != &fifoReader)
+    // Commands of the FIFO must be read from the FIFO: executing them through
+    // any other reader would never consume the pending bytes.
+    if (currentReader != &fifoReader) {
         platform::ShowMessage(nullptr, "very strange", "video-plugin", platform::kMessageOk);
+        currentReader = &fifoReader;
+    }
 
     // Each command leaves the next one at readPointer; the rest moves to the
     // start of the buffer once, when the block is done, so a block costs time

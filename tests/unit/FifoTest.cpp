@@ -175,6 +175,17 @@ TEST_F(FifoTest, BlockArrivingWhileAnotherReaderIsCurrentIsReportedAndKept)
     EXPECT_EQ(tokenCell, 0x42);
 }
 
+TEST_F(FifoTest, CompleteCommandsArrivingWhileAnotherReaderIsCurrentRunFromTheFifo)
+{
+    CDataReader_Memory other(0);
+    currentReader = &other;
+    Feed(Join({Bp(0x47, 0x42), {0x00}}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"video-plugin: very strange"});
+    EXPECT_EQ(currentReader, &fifoReader);
+    EXPECT_EQ(tokenCell, 0x42);
+    EXPECT_EQ(gxFifo.pendingBytes, 1u);
+}
+
 TEST_F(FifoTest, FifoReaderConsumesPendingBytesMostSignificantFirst)
 {
     Feed({0x61, 0x47, 0x12, 0x34});

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t kSentinelWord = 0xDEADBEEF;
 constexpr float kTolerance = 1e-5f;
-constexpr int kMaxVertices = 4;
+constexpr int kMaxVertices = 256;
 
 // Register words, built from their fields here rather than with the
 // transform's own accessors, so that a field at the wrong bit shows.
@@ -339,6 +339,92 @@ TEST_F(TransformTest, TextureMatrixIndexUsesTheWholeByteAndStays)
     ExpectVec(records[0].texCoord[0], {-0.5f, -1, -1});
 }
 
+TEST_F(TransformTest, ManyVerticesWithIndicesOfTheirOwn)
+{
+    // 70 vertices: blocks and groups of four with a short one at the end.
+    // Vertex v at (v, 0, 0) takes position matrix 3 (1 + v % 3), a
+    // translation by (0, 10 (1 + v % 3), 0), and its colour passes through.
+    // Generator 0 takes texture coordinate (v / 2, v / 4) through texture
+    // matrix 30 + 3 (v % 5), a translation by (v % 5, 0, 0), with two rows;
+    // generator 1
+    // takes the raw position through texture matrix 0 (identity) with two
+    // rows. No generator writes q, so q stays 0 in every vertex.
+    const uint32_t count = 70;
+    for (uint32_t k = 1; k <= 3; ++k)
+        SetScaleTranslate(4 * 3 * k, 1, 1, 1, 0, 10.0f * k, 0);
+    for (uint32_t k = 0; k < 5; ++k)
+        SetScaleTranslate(4 * (30 + 3 * k), 1, 1, 1, float(k), 0, 0);
+    SetScaleTranslate(0x4F0, 1, 1, 1, 0, 0, 0);
+    cpRegisters.matrixSelection.texture[1] = 0x4F0;
+    SetGenMode(2, 1);
+    Control vertexMaterial;
+    vertexMaterial.materialFromVertex = true;
+    xfMemory.colorControl[0] = vertexMaterial.Word();
+    xfMemory.alphaControl[0] = vertexMaterial.Word();
+    xfMemory.texGenCount = 2;
+    SetTexGen(0, TexInfo(kRowTexCoord0, kTypeMatrix, false));
+    SetTexGen(1, TexInfo(kRowPosition, kTypeMatrix, false));
+    list.hasPosMatrixIndex = true;
+    list.hasTexMatrixIndex[0] = true;
+    list.colorCount = 1;
+    list.texCoordCount = 1;
+    for (uint32_t v = 0; v < count; ++v) {
+        positions[v] = {float(v), 0, 0};
+        posMatrixIndex[v] = uint8_t(3 * (1 + v % 3));
+        texMatrixIndex[0][v] = uint8_t(30 + 3 * (v % 5));
+        texCoords[0][v] = {0.5f * v, 0.25f * v};
+        colors[0][v] = 0x01000000u * v + 0x00030507u * (v + 1);
+    }
+
+    const auto records = Run(count);
+    for (uint32_t v = 0; v < count; ++v) {
+        SCOPED_TRACE(v);
+        ExpectVec(records[v].position, {float(v), 10.0f * (1 + v % 3), 0});
+        ExpectVec(records[v].normal, {0, 0, 0});
+        EXPECT_EQ(records[v].color[0], colors[0][v]);
+        EXPECT_EQ(records[v].color[1], 0xFFFFFFFFu);
+        ExpectVec(records[v].texCoord[0], {0.5f * v + float(v % 5), 0.25f * v, 0});
+        ExpectVec(records[v].texCoord[1], {float(v), 0, 0});
+    }
+    EXPECT_EQ(cpRegisters.matrixSelection.position, 4u * 3 * (1 + 69 % 3));
+    EXPECT_EQ(cpRegisters.matrixSelection.texture[0], 4u * (30 + 3 * (69 % 5)));
+}
+
+TEST_F(TransformTest, EveryColourByteComesBackUnchangedLitOrNot)
+{
+    // Vertex v has the bytes v, 255 - v, v ^ 0x5A and 3v & 0xFF. Unlit with
+    // the material from the vertex, and lit without lights with a white
+    // ambient register: either way the result is byte / 255, which packs
+    // back to the same byte, and texture generation reads red and green as
+    // byte / 255.
+    const uint32_t count = 256;
+    for (uint32_t v = 0; v < count; ++v)
+        colors[0][v] = v << 24 | (255 - v) << 16 | (v ^ 0x5A) << 8 | ((3 * v) & 0xFF);
+    const float oneOver255 = 1.0f / 255.0f;
+    Control unlit;
+    unlit.materialFromVertex = true;
+    Control litWithoutLights = unlit;
+    litWithoutLights.lit = true;
+    for (const Control& control : {unlit, litWithoutLights}) {
+        SCOPED_TRACE(control.lit ? "lit" : "unlit");
+        list.colorCount = 1;
+        xfMemory.ambientColor[0] = 0xFFFFFFFF;
+        xfMemory.colorControl[0] = control.Word();
+        xfMemory.alphaControl[0] = control.Word();
+        LightChannel0(control);
+        const auto records = Run(count);
+        for (uint32_t v = 0; v < count; ++v) {
+            SCOPED_TRACE(v);
+            const uint32_t red = (colors[0][v] >> 16) & 0xFF;
+            const uint32_t green = (colors[0][v] >> 8) & 0xFF;
+            ASSERT_EQ(uint32_t(float(red) * oneOver255 * 255.0f), red);
+            EXPECT_EQ(records[v].color[0], colors[0][v]);
+            EXPECT_EQ(records[v].texCoord[0][0], float(red) * oneOver255);
+            EXPECT_EQ(records[v].texCoord[0][1], float(green) * oneOver255);
+        }
+    }
+}
+
 // --- Colour channels ----------------------------------------------------------
 
 TEST_F(TransformTest, UnlitRegisterMaterialIsExactlyTheRegister)
@@ -381,6 +467,8 @@ TEST_F(TransformTest, MaterialAndAmbientSources)
     litVertexAmbient.ambientFromVertex = true;
     Control litRegisterAmbient;
     litRegisterAmbient.lit = true;
+    Control litVertexMaterial = litRegisterAmbient;
+    litVertexMaterial.materialFromVertex = true;
     const Control registerMaterial;
     const Case cases[] = {
         {"material from vertex", vertexMaterial, vertexMaterial, 1, 0x80402010},
@@ -414,6 +502,7 @@ TEST_F(TransformTest, MaterialAndAmbientSources)
         {"ambient from vertex", litVertexAmbient, 1, 0x80402010},
         {"ambient from absent vertex colour is black", litVertexAmbient, 0, 0x00000000},
         {"ambient from register", litRegisterAmbient, 1, 0x88556677},
+        {"lit, material from absent vertex colour is white", litVertexMaterial, 0, 0x88556677},
     };
     for (const auto& c : ambientCases) {
         SCOPED_TRACE(c.name);
@@ -535,9 +624,10 @@ TEST_F(TransformTest, AttenuationFunctions)
         // D = (0, 3, 4): L = (0, 0.6, 0.8), a = 0.6 * 0.5; 0.8 * (0.5 + 0.3) / (2 + 0.5 * 5).
         {"spot, oblique", 3, {0.5f, 1, 0}, {2, 0.5f, 0}, {0, 3, 4}, {0, 0.5f, 0}, {0, 0, 0}, 0.8f * 0.8f / 4.5f},
         {"spot, negative cosine polynomial", 3, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, 0},
-        // L = (0, 0.6, 0.8); the attenuation parameters are not used.
-        {"none (0)", 0, {0.2f, 0.4f, 0.8f}, {3, 1, 1}, {1, 5, 7}, {0, 0, 1}, {1, 2, 3}, 0.8f},
-        {"none (2)", 2, {0.2f, 0.4f, 0.8f}, {3, 1, 1}, {1, 5, 7}, {0, 0, 1}, {1, 2, 3}, 0.8f},
+        // D = (0, 4, 3): L = (0, 0.8, 0.6); the attenuation parameters are
+        // not used.
+        {"none (0)", 0, {0.2f, 0.4f, 0.8f}, {3, 1, 1}, {1, 6, 6}, {0, 0, 1}, {1, 2, 3}, 0.6f},
+        {"none (2)", 2, {0.2f, 0.4f, 0.8f}, {3, 1, 1}, {1, 6, 6}, {0, 0, 1}, {1, 2, 3}, 0.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -658,7 +748,7 @@ TEST_F(TransformTest, WithoutNormalsTheNormalIsZeroAndLightsAddNothing)
 
 // --- Texture coordinate generation -------------------------------------------
 
-class TexGenTest : public TransformTest {
+class TransformTexGenTest : public TransformTest {
 protected:
     // Generator 0 takes texture coordinate 0 = (0.5, 0.25) through the
     // identity texture matrix 0, all three rows: G = (0.5, 0.25, 1).
@@ -680,7 +770,7 @@ protected:
     static Vec3 ThroughMatrix1(Vec3 s) { return {2 * s.x + 1, 3 * s.y + 2, 4 * s.z + 3}; }
 };
 
-TEST_F(TexGenTest, SourceRows)
+TEST_F(TransformTexGenTest, SourceRows)
 {
     struct Case {
         uint32_t row;
@@ -725,7 +815,7 @@ TEST_F(TexGenTest, SourceRows)
     }
 }
 
-TEST_F(TexGenTest, NormalSourceIsZeroWithoutNormals)
+TEST_F(TransformTexGenTest, NormalSourceIsZeroWithoutNormals)
 {
     SetUpTwoGenerators(TexInfo(kRowNormal, kTypeMatrix, true));
     list.normalCount = 0;
@@ -734,13 +824,14 @@ TEST_F(TexGenTest, NormalSourceIsZeroWithoutNormals)
     ExpectVec(records[0].texCoord[1], ThroughMatrix1({0, 0, 0}));
 }
 
-TEST_F(TexGenTest, SourceAndGeneratedVectorsRunOnFromVertexToVertex)
+TEST_F(TransformTexGenTest, SourceAndGeneratedVectorsRunOnFromVertexToVertex)
 {
     // Generator 0 keeps S (row 2) and G (type 1). Generator 1 keeps S and
     // takes it through matrix 1 with three rows. Generator 2 reads texture
     // coordinate 0 through matrix 1 with two rows, keeping q. The first
-    // vertex sees the start values S = G = (0, 0, 0); the second sees what
-    // the first left.
+    // vertex sees the start values S = G = (0, 0, 0); every later one sees
+    // what the one before left. 70 vertices cross blocks and groups of four.
+    const uint32_t count = 70;
     SetGenMode(3, 0);
     xfMemory.texGenCount = 3;
     SetTexGen(0, TexInfo(2, 1, false));
@@ -750,19 +841,25 @@ TEST_F(TexGenTest, SourceAndGeneratedVectorsRunOnFromVertexToVertex)
     cpRegisters.matrixSelection.texture[2] = 12;
     SetScaleTranslate(12, 2, 3, 4, 1, 2, 3);
     list.texCoordCount = 1;
-    texCoords[0][0] = {0.5f, 0.25f};
-    texCoords[0][1] = {1.5f, 1.25f};
+    for (uint32_t v = 0; v < count; ++v)
+        texCoords[0][v] = {0.5f * v, 0.25f * v};
 
-    const auto records = Run(2);
+    const auto records = Run(count);
+    // Vertex v - 1 left S = (0.5 (v - 1), 0.25 (v - 1), 1) and
+    // G = (2 Sx + 1, 3 Sy + 2, 7).
     ExpectVec(records[0].texCoord[0], {0, 0, 0});
     ExpectVec(records[0].texCoord[1], {1, 2, 3});
-    ExpectVec(records[0].texCoord[2], {2, 2.75f, 3});
-    ExpectVec(records[1].texCoord[0], {2, 2.75f, 3});
-    ExpectVec(records[1].texCoord[1], {2, 2.75f, 7});
-    ExpectVec(records[1].texCoord[2], {4, 5.75f, 7});
+    ExpectVec(records[0].texCoord[2], {1, 2, 3});
+    for (uint32_t v = 1; v < count; ++v) {
+        SCOPED_TRACE(v);
+        const float sx = 0.5f * (v - 1), sy = 0.25f * (v - 1);
+        ExpectVec(records[v].texCoord[0], {2 * sx + 1, 3 * sy + 2, v == 1 ? 3.0f : 7.0f});
+        ExpectVec(records[v].texCoord[1], {2 * sx + 1, 3 * sy + 2, 7});
+        ExpectVec(records[v].texCoord[2], {2 * (0.5f * v) + 1, 3 * (0.25f * v) + 2, 7});
+    }
 }
 
-TEST_F(TexGenTest, GenerationTypes)
+TEST_F(TransformTexGenTest, GenerationTypes)
 {
     struct Case {
         const char* name;
@@ -799,7 +896,7 @@ TEST_F(TexGenTest, GenerationTypes)
     }
 }
 
-TEST_F(TexGenTest, ColourGenerationWritesOneOver255AsQ)
+TEST_F(TransformTexGenTest, ColourGenerationWritesOneOver255AsQ)
 {
     SetGenMode(1, 1);
     xfMemory.texGenCount = 1;
@@ -810,7 +907,7 @@ TEST_F(TexGenTest, ColourGenerationWritesOneOver255AsQ)
     EXPECT_EQ(records[0].texCoord[0][1], 1.0f);
 }
 
-TEST_F(TexGenTest, TwoRowQDoesNotReachSAndTThroughAPostMatrixWithoutThirdColumn)
+TEST_F(TransformTexGenTest, TwoRowQDoesNotReachSAndTThroughAPostMatrixWithoutThirdColumn)
 {
     // Post matrix 3 (word 0x50C): rows (1, 0, 0, 0.5), (0, 1, 0, 0.25),
     // (0, 0, 2, 0). Generator 0 leaves q = 1.
@@ -820,7 +917,7 @@ TEST_F(TexGenTest, TwoRowQDoesNotReachSAndTThroughAPostMatrixWithoutThirdColumn)
     ExpectVec(records[0].texCoord[1], {2.5f, 3.0f, 2});
 }
 
-TEST_F(TexGenTest, NormaliseBitScalesGToUnitLengthBeforeThePostMatrix)
+TEST_F(TransformTexGenTest, NormaliseBitScalesGToUnitLengthBeforeThePostMatrix)
 {
     // Generator 0: texture matrix 0 gives G = (3, 4, 12), normalised to
     // (3, 4, 12) / 13, then post matrix 4 doubles. Generator 1 keeps G
@@ -836,7 +933,7 @@ TEST_F(TexGenTest, NormaliseBitScalesGToUnitLengthBeforeThePostMatrix)
     ExpectVec(records[0].texCoord[1], {3.0f / 13, 4.0f / 13, 12.0f / 13});
 }
 
-TEST_F(TexGenTest, PostMatrixIsAlwaysAppliedWithTheLowByteAsIndex)
+TEST_F(TransformTexGenTest, PostMatrixIsAlwaysAppliedWithTheLowByteAsIndex)
 {
     struct Case {
         uint32_t postInfo;
@@ -862,7 +959,7 @@ TEST_F(TexGenTest, PostMatrixIsAlwaysAppliedWithTheLowByteAsIndex)
     }
 }
 
-TEST_F(TexGenTest, SlotIsProducedByTheGeneratorTheTevStageNames)
+TEST_F(TransformTexGenTest, SlotIsProducedByTheGeneratorTheTevStageNames)
 {
     // Stages 0 to 3 sample texture coordinates 1, 0, 7 and 5. Generator j
     // takes (0, 0, 0) through texture matrix j, a translation by
@@ -887,7 +984,7 @@ TEST_F(TexGenTest, SlotIsProducedByTheGeneratorTheTevStageNames)
     }
 }
 
-TEST_F(TexGenTest, CountLimits)
+TEST_F(TransformTexGenTest, CountLimits)
 {
     struct Case {
         uint32_t texGenCount;

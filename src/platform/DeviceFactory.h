@@ -1,13 +1,15 @@
-// Creates the rendering device of this build in the host's window.
+// The graphics system of this build: Direct3D 9 on Windows, the recording one
+// on the native build.
 #pragma once
 
 #include "platform/GfxDevice.h"
-#include "platform/Window.h"
+
+#include <cstdint>
 
 namespace platform {
 
-// A device whose back buffer is width x height, or null when none can be made.
-gfx::Device* CreateRenderingDevice(WindowHandle window, int width, int height);
-void DestroyRenderingDevice(gfx::Device* device);
+// The graphics system for the given SDK version, or null when it cannot be
+// had. Deleting it releases it.
+gfx::Direct3D* CreateDirect3D(uint32_t sdkVersion);
 
 }  // namespace platform

@@ -28,18 +28,78 @@ std::string FormatConstants(const char* name, uint32_t startRegister, const floa
     return text + ")";
 }
 
+// "whole" for a null rectangle.
+std::string FormatRect(const Rect* rect)
+{
+    if (!rect)
+        return "whole";
+    return FormatCall("[%d, %d, %d, %d]", rect->left, rect->top, rect->right, rect->bottom);
+}
+
+int TransformSlot(uint32_t state)
+{
+    switch (state) {
+    case TS_VIEW:
+        return 0;
+    case TS_PROJECTION:
+        return 1;
+    case TS_WORLD:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+bool IsIdentity(const Matrix& matrix)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (matrix.m[row][column] != kIdentityMatrix.m[row][column])
+                return false;
+    return true;
+}
+
 }  // namespace
 
 RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHeight)
     : viewport{0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f},
-      scissor{0, 0, int32_t(backBufferWidth), int32_t(backBufferHeight)}
+      scissor{0, 0, int32_t(backBufferWidth), int32_t(backBufferHeight)},
+      caps{0xFFFE0300u, 0xFFFF0300u, 4096, 4096},
+      backBuffer{{FMT_A8R8G8B8, USAGE_RENDERTARGET, POOL_DEFAULT, MULTISAMPLE_NONE, backBufferWidth, backBufferHeight},
+                 false},
+      depthStencil{{FMT_D24S8, USAGE_DEPTHSTENCIL, POOL_DEFAULT, MULTISAMPLE_NONE, backBufferWidth, backBufferHeight},
+                   false},
+      currentRenderTarget(AsSurface(&backBuffer)),
+      currentDepthStencil(AsSurface(&depthStencil))
 {
     renderStates.fill(kUnset);
     for (auto& sampler : samplerStates)
         sampler.fill(kUnset);
+    for (auto& stage : textureStageStates)
+        stage.fill(kUnset);
 }
 
 RecordingDevice::~RecordingDevice() = default;
+
+void RecordingDevice::GetDeviceCaps(DeviceCaps* deviceCaps)
+{
+    *deviceCaps = caps;
+}
+
+int32_t RecordingDevice::Reset(PresentParameters* parameters)
+{
+    Record(FormatCall("Reset(%u, %u, %s)", parameters->backBufferWidth, parameters->backBufferHeight,
+                      parameters->windowed ? "windowed" : "fullscreen"));
+    lastReset = *parameters;
+    if (resetResult < 0)
+        return resetResult;
+    const uint32_t width = parameters->backBufferWidth, height = parameters->backBufferHeight;
+    backBuffer.desc.width = depthStencil.desc.width = width;
+    backBuffer.desc.height = depthStencil.desc.height = height;
+    viewport = {0, 0, width, height, 0.0f, 1.0f};
+    scissor = {0, 0, int32_t(width), int32_t(height)};
+    return resetResult;
+}
 
 void RecordingDevice::Record(std::string call)
 {
@@ -79,6 +139,29 @@ void RecordingDevice::SetScissorRect(const Rect& rect)
     scissor = rect;
 }
 
+void RecordingDevice::SetTransform(uint32_t state, const Matrix& matrix)
+{
+    Record(FormatCall("SetTransform(%u, %s)", state, IsIdentity(matrix) ? "identity" : "matrix"));
+    const int slot = TransformSlot(state);
+    if (slot >= 0) {
+        transforms[size_t(slot)] = matrix;
+        transformSet[size_t(slot)] = true;
+    }
+}
+
+const Matrix* RecordingDevice::Transform(uint32_t state) const
+{
+    const int slot = TransformSlot(state);
+    return slot >= 0 && transformSet[size_t(slot)] ? &transforms[size_t(slot)] : nullptr;
+}
+
+void RecordingDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value)
+{
+    Record(FormatCall("SetTextureStageState(%u, %u, %u)", stage, state, value));
+    if (stage < kTextureStageCount && state < kTextureStageStateCount)
+        textureStageStates[stage][state] = value;
+}
+
 void RecordingDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count)
 {
     Record(FormatConstants("SetVertexShaderConstantF", startRegister, data, count));
@@ -106,16 +189,137 @@ void RecordingDevice::ColorFill(Surface* surface, const Rect& rect, uint32_t col
                   rect.right, rect.bottom, color));
 }
 
-Surface* RecordingDevice::GetRenderTarget()
+Surface* RecordingDevice::HandOut(SurfaceRecord* surface)
 {
     ++liveSurfaces;
-    return reinterpret_cast<Surface*>(&liveSurfaces);
+    return AsSurface(surface);
+}
+
+Surface* RecordingDevice::GetRenderTarget()
+{
+    Record("GetRenderTarget(0)");
+    if (!currentRenderTarget)
+        return nullptr;
+    return HandOut(reinterpret_cast<SurfaceRecord*>(currentRenderTarget));
+}
+
+Surface* RecordingDevice::GetDepthStencilSurface()
+{
+    Record("GetDepthStencilSurface()");
+    if (!currentDepthStencil)
+        return nullptr;
+    return HandOut(reinterpret_cast<SurfaceRecord*>(currentDepthStencil));
+}
+
+void RecordingDevice::SetRenderTarget(uint32_t index, Surface* surface)
+{
+    Record(FormatCall("SetRenderTarget(%u, %s)", index, surface ? "surface" : "null"));
+    if (index == 0)
+        currentRenderTarget = surface;
+}
+
+void RecordingDevice::SetDepthStencilSurface(Surface* surface)
+{
+    Record(FormatCall("SetDepthStencilSurface(%s)", surface ? "surface" : "null"));
+    currentDepthStencil = surface;
+}
+
+Surface* RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                                    uint32_t multiSampleType, uint32_t multiSampleQuality,
+                                                    bool discard)
+{
+    Record(FormatCall("CreateDepthStencilSurface(%u, %u, %u, %u, %u, %s)", width, height, format, multiSampleType,
+                      multiSampleQuality, discard ? "discard" : "keep"));
+    auto* surface =
+        new SurfaceRecord{{format, USAGE_DEPTHSTENCIL, POOL_DEFAULT, multiSampleType, width, height}, true};
+    return HandOut(surface);
 }
 
 void RecordingDevice::ReleaseSurface(Surface* surface)
 {
-    if (surface)
-        --liveSurfaces;
+    if (!surface)
+        return;
+    --liveSurfaces;
+    auto* record = reinterpret_cast<SurfaceRecord*>(surface);
+    if (record->ownedByCaller)
+        delete record;
+}
+
+SurfaceDesc RecordingDevice::GetSurfaceDesc(Surface* surface)
+{
+    return reinterpret_cast<const SurfaceRecord*>(surface)->desc;
+}
+
+void RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Surface* destination,
+                                  const Rect* destinationRect, uint32_t filter)
+{
+    Record(FormatCall("StretchRect(%s, %s, %s, %s, %u)", source ? "surface" : "null", FormatRect(sourceRect).c_str(),
+                      destination ? "surface" : "null", FormatRect(destinationRect).c_str(), filter));
+}
+
+bool RecordingDevice::ReadRenderTarget(Surface* surface, Image*)
+{
+    Record(FormatCall("ReadRenderTarget(%s)", surface ? "surface" : "null"));
+    return false;
+}
+
+Texture* RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                        uint32_t format, uint32_t pool)
+{
+    Record(FormatCall("CreateTexture(%u, %u, %u, 0x%x, %u, %u)", width, height, levels, usage, format, pool));
+    if (width == 0 || height == 0)
+        return nullptr;
+    ++liveObjects;
+    auto* texture = new TextureRecord;
+    // Level count 0 asks for the whole chain down to 1 x 1.
+    for (uint32_t level = 0; levels == 0 || level < levels; ++level) {
+        const uint32_t levelWidth = width >> level ? width >> level : 1;
+        const uint32_t levelHeight = height >> level ? height >> level : 1;
+        texture->levels.push_back({{format, usage, pool, MULTISAMPLE_NONE, levelWidth, levelHeight}, false});
+        texture->bytes.emplace_back(size_t(levelWidth) * levelHeight * 4);
+        if (levelWidth == 1 && levelHeight == 1)
+            break;
+    }
+    return reinterpret_cast<Texture*>(texture);
+}
+
+void RecordingDevice::ReleaseTexture(Texture* texture)
+{
+    Record("ReleaseTexture()");
+    if (!texture)
+        return;
+    --liveObjects;
+    delete reinterpret_cast<TextureRecord*>(texture);
+}
+
+Surface* RecordingDevice::GetSurfaceLevel(Texture* texture, uint32_t level)
+{
+    Record(FormatCall("GetSurfaceLevel(%u)", level));
+    auto* record = reinterpret_cast<TextureRecord*>(texture);
+    if (!record || level >= record->levels.size())
+        return nullptr;
+    return HandOut(&record->levels[level]);
+}
+
+bool RecordingDevice::LockRect(Texture* texture, uint32_t level, LockedRect* locked, uint32_t flags)
+{
+    Record(FormatCall("LockRect(%u, 0x%x)", level, flags));
+    auto* record = reinterpret_cast<TextureRecord*>(texture);
+    if (!record || level >= record->levels.size())
+        return false;
+    locked->pitch = int32_t(record->levels[level].desc.width * 4);
+    locked->bits = record->bytes[level].data();
+    return true;
+}
+
+void RecordingDevice::UnlockRect(Texture*, uint32_t level)
+{
+    Record(FormatCall("UnlockRect(%u)", level));
+}
+
+void RecordingDevice::SetTexture(uint32_t stage, Texture* texture)
+{
+    Record(FormatCall("SetTexture(%u, %s)", stage, texture ? "texture" : "null"));
 }
 
 VertexBuffer* RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
@@ -237,6 +441,11 @@ void RecordingDevice::SetIndices(IndexBuffer* buffer)
     Record(FormatCall("SetIndices(%s)", buffer ? "buffer" : "null"));
 }
 
+void RecordingDevice::SetFVF(uint32_t fvf)
+{
+    Record(FormatCall("SetFVF(0x%x)", fvf));
+}
+
 void RecordingDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     Record(FormatCall("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
@@ -247,6 +456,11 @@ void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexInde
 {
     Record(FormatCall("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertexIndex, minVertexIndex, vertexCount,
                   startIndex, primitiveCount));
+}
+
+void RecordingDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void*, uint32_t stride)
+{
+    Record(FormatCall("DrawPrimitiveUP(%u, %u, %u)", type, primitiveCount, stride));
 }
 
 RecordingDevice::Shader* RecordingDevice::CreateShader(const char* name, const uint32_t* code)

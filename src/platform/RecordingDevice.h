@@ -15,17 +15,38 @@ public:
     RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHeight);
     ~RecordingDevice() override;
 
+    void GetDeviceCaps(DeviceCaps* caps) override;
+    int32_t Reset(PresentParameters* parameters) override;
     void SetRenderState(uint32_t state, uint32_t value) override;
     void SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override;
     void SetViewport(const Viewport& viewport) override;
     Viewport GetViewport() override;
     void SetScissorRect(const Rect& rect) override;
+    void SetTransform(uint32_t state, const Matrix& matrix) override;
+    void SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
     void SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
     void SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
     void Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
     void ColorFill(Surface* surface, const Rect& rect, uint32_t color) override;
     Surface* GetRenderTarget() override;
+    Surface* GetDepthStencilSurface() override;
+    void SetRenderTarget(uint32_t index, Surface* surface) override;
+    void SetDepthStencilSurface(Surface* surface) override;
+    Surface* CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSampleType,
+                                       uint32_t multiSampleQuality, bool discard) override;
     void ReleaseSurface(Surface* surface) override;
+    SurfaceDesc GetSurfaceDesc(Surface* surface) override;
+    void StretchRect(Surface* source, const Rect* sourceRect, Surface* destination, const Rect* destinationRect,
+                     uint32_t filter) override;
+    // The recording device draws no pixels: there is nothing to read.
+    bool ReadRenderTarget(Surface* surface, Image* image) override;
+    Texture* CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                           uint32_t pool) override;
+    void ReleaseTexture(Texture* texture) override;
+    Surface* GetSurfaceLevel(Texture* texture, uint32_t level) override;
+    bool LockRect(Texture* texture, uint32_t level, LockedRect* locked, uint32_t flags) override;
+    void UnlockRect(Texture* texture, uint32_t level) override;
+    void SetTexture(uint32_t stage, Texture* texture) override;
     VertexBuffer* CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool) override;
     IndexBuffer* CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool) override;
     VertexDeclaration* CreateVertexDeclaration(const VertexElement* elements) override;
@@ -39,9 +60,11 @@ public:
     void SetVertexDeclaration(VertexDeclaration* declaration) override;
     void SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
     void SetIndices(IndexBuffer* buffer) override;
+    void SetFVF(uint32_t fvf) override;
     void DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
     void DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex, uint32_t vertexCount,
                               uint32_t startIndex, uint32_t primitiveCount) override;
+    void DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
     VertexShader* CreateVertexShader(const uint32_t* code) override;
     PixelShader* CreatePixelShader(const uint32_t* code) override;
     void ReleaseVertexShader(VertexShader* shader) override;
@@ -55,6 +78,8 @@ public:
     static constexpr uint32_t kVertexConstantCount = 256;
     static constexpr uint32_t kPixelConstantCount = 224;
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;
+    static constexpr uint32_t kTextureStageCount = 8;
+    static constexpr uint32_t kTextureStageStateCount = 33;
 
     // Calls as "Name(arg, arg, ...)", in the order they were made.
     const std::vector<std::string>& Calls() const { return calls; }
@@ -68,10 +93,26 @@ public:
     const std::array<float, 4>& PixelConstant(uint32_t reg) const { return pixelConstants.at(reg); }
     const Viewport& CurrentViewport() const { return viewport; }
     const Rect& ScissorRect() const { return scissor; }
+    uint32_t TextureStageStateOf(uint32_t stage, uint32_t state) const
+    {
+        return textureStageStates.at(stage).at(state);
+    }
+    // The last matrix set for a transform state, if any was.
+    const Matrix* Transform(uint32_t state) const;
     bool InScene() const { return inScene; }
+    // References to surfaces handed out and not yet released.
     int LiveSurfaces() const { return liveSurfaces; }
-    // Buffers and declarations created and not yet released.
+    // Buffers, declarations, shaders and textures created and not yet released.
     int LiveObjects() const { return liveObjects; }
+    // The surfaces the device was made with.
+    Surface* BackBuffer() { return AsSurface(&backBuffer); }
+    Surface* DepthStencil() { return AsSurface(&depthStencil); }
+    const Surface* CurrentRenderTarget() const { return currentRenderTarget; }
+    const Surface* CurrentDepthStencil() const { return currentDepthStencil; }
+    // The present parameters of the last Reset, and the result the next ones give.
+    const PresentParameters& LastReset() const { return lastReset; }
+    void SetResetResult(int32_t result) { resetResult = result; }
+    void SetCaps(const DeviceCaps& newCaps) { caps = newCaps; }
     // The bytes of a buffer as the last writes through its locks left them.
     const std::vector<uint8_t>& Bytes(const VertexBuffer* buffer) const;
     const std::vector<uint8_t>& Bytes(const IndexBuffer* buffer) const;
@@ -87,6 +128,15 @@ public:
     const PixelShader* CurrentPixelShader() const { return currentPixelShader; }
 
 private:
+    struct SurfaceRecord {
+        SurfaceDesc desc;
+        bool ownedByCaller;  // made by CreateDepthStencilSurface; freed at its release
+    };
+    struct TextureRecord {
+        std::vector<SurfaceRecord> levels;
+        // Every format takes four bytes per pixel here.
+        std::vector<std::vector<uint8_t>> bytes;
+    };
     struct Buffer {
         std::vector<uint8_t> bytes;
         bool locked = false;
@@ -98,6 +148,8 @@ private:
         std::vector<uint32_t> tokens;
     };
     Shader* CreateShader(const char* name, const uint32_t* code);
+    static Surface* AsSurface(SurfaceRecord* surface) { return reinterpret_cast<Surface*>(surface); }
+    Surface* HandOut(SurfaceRecord* surface);
 
     void Record(std::string call);
     void* Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags);
@@ -107,11 +159,21 @@ private:
     bool keepCalls = true;
     std::array<uint32_t, kRenderStateCount> renderStates;
     std::array<std::array<uint32_t, kSamplerStateCount>, kSamplerCount> samplerStates;
+    std::array<std::array<uint32_t, kTextureStageStateCount>, kTextureStageCount> textureStageStates;
+    std::array<Matrix, 3> transforms{};  // view, projection, world
+    std::array<bool, 3> transformSet{};
     std::array<std::array<float, 4>, kVertexConstantCount> vertexConstants{};
     std::array<std::array<float, 4>, kPixelConstantCount> pixelConstants{};
     Viewport viewport;
     Rect scissor;
     bool inScene = false;
+    DeviceCaps caps;
+    SurfaceRecord backBuffer;
+    SurfaceRecord depthStencil;
+    Surface* currentRenderTarget;
+    Surface* currentDepthStencil;
+    PresentParameters lastReset{};
+    int32_t resetResult = 0;
     int liveSurfaces = 0;
     int liveObjects = 0;
     bool failNextDeclaration = false;

@@ -1,23 +1,16 @@
-// Until the Direct3D 9 backend exists, every build draws on a recording
-// device that keeps only its state.
+// The native build draws on recording devices.
 #include "platform/DeviceFactory.h"
-#include "platform/RecordingDevice.h"
+#include "platform/RecordingDirect3D.h"
 
 #include <new>
 
 namespace platform {
 
-gfx::Device* CreateRenderingDevice(WindowHandle, int width, int height)
+gfx::Direct3D* CreateDirect3D(uint32_t)
 {
-    auto* device = new (std::nothrow) gfx::RecordingDevice(uint32_t(width), uint32_t(height));
-    if (device)
-        device->SetKeepCalls(false);
-    return device;
-}
-
-void DestroyRenderingDevice(gfx::Device* device)
-{
-    delete device;
+    if (!gfx::recordingPlatform.available)
+        return nullptr;
+    return new (std::nothrow) gfx::RecordingDirect3D;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "plugin/ExpansionTables.h"
+#include "renderer/RendererState.h"
 
 PluginState pluginState;
 int32_t frameCount = 0;
@@ -15,13 +16,17 @@ platform::WindowHandle CurrentWindow()
 
 void OpenShared()
 {
-    if (pluginState.openCount == 0)
+    if (pluginState.openCount == 0) {
+        // Without the graphics system the plugin runs on and draws nothing.
+        StartDirect3D();
         FillExpansionTables();
+    }
     ++pluginState.openCount;
     LoadSettings();
 }
 
 void CloseShared()
 {
-    --pluginState.openCount;
+    if (--pluginState.openCount == 0)
+        StopDirect3D();
 }

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "renderer/RendererState.h"
 #include "renderer/Statistics.h"
+#include "shading/ShaderCache.h"
 #include "shading/TransformVertices.h"
 #include "vertex/IndexGenerator.h"
 #include "vertex/VertexDecodeState.h"
@@ -157,6 +158,8 @@ void FlushBatch()
         device->UnlockIndexBuffer(drawBuffers.indexBuffer);
     const IndexGenerator& generator = indexGenerator;
     if (generator.vertexCount != 0 && drawBuffers.lockedVertices) {
+        SelectPixelShader();
+        SelectVertexShader();
         device->SetRenderState(gfx::RS_FILLMODE, settings.wireframe ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);
         if (batchClass == kPointBatch) {
             device->SetIndices(nullptr);

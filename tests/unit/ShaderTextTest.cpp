@@ -269,7 +269,8 @@ TEST_P(AlphaTestTextTest, WritesTheTest)
     const AlphaTestCase& c = GetParam();
     regs[BpReg::AlphaCompare] = c.compare0 << 16 | c.compare1 << 19 | c.logic << 22 | 0x1234;
     const std::string shader = PixelText();
-    const size_t start = shader.find(");\n") + 3;
+    const std::string stageEnd = "\n);\n";
+    const size_t start = shader.find(stageEnd) + stageEnd.size();
     EXPECT_EQ(shader.substr(start, shader.find("  return") - start), c.block);
 }
 

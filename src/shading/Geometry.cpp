@@ -95,10 +95,14 @@ void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, Verte
             rawNormal = LoadVec3Lanes(setup.normals + v, lanes);
             normal = Normalized(TransformVectors(*normalMatrix, rawNormal));
         }
-        block.rawPosition.Store(j, rawPosition);
-        block.rawNormal.Store(j, rawNormal);
-        block.position.Store(j, position);
-        block.normal.Store(j, normal);
+        if (setup.keepRaw) {
+            block.rawPosition.Store(j, rawPosition);
+            block.rawNormal.Store(j, rawNormal);
+        }
+        if (setup.keepTransformed) {
+            block.position.Store(j, position);
+            block.normal.Store(j, normal);
+        }
         StoreGeometryLanes(records + j, position, normal, lanes);
     }
 }
@@ -115,9 +119,11 @@ uint32_t NormalMatrixAddressOf(uint8_t index)
     return NormalMatrixAddress(index & kNormalIndexMask);
 }
 
-GeometrySetup SetUpGeometry(const DecodedVertexList& vertices)
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed)
 {
     GeometrySetup setup;
+    setup.keepRaw = keepRaw;
+    setup.keepTransformed = keepTransformed;
     setup.positions = vertices.positions;
     setup.normals = vertices.normalCount != 0 ? vertices.normals[0] : nullptr;
     setup.matrixIndices = vertices.hasPosMatrixIndex ? vertices.posMatrixIndex : nullptr;

@@ -12,12 +12,14 @@ struct GeometrySetup {
     const Vec3* positions;
     const Vec3* normals;           // null without normals
     const uint8_t* matrixIndices;  // per-vertex position matrix indices, or null
+    bool keepRaw;                  // the block keeps the raw vectors
+    bool keepTransformed;          // the block keeps the transformed vectors
 };
 
-GeometrySetup SetUpGeometry(const DecodedVertexList& vertices);
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed);
 
-// Fills the block's raw and transformed positions and normals, and writes
-// position and normal into the block's records.
+// Writes position and normal into the block's records, and keeps the raw or
+// transformed vectors in the block as the setup says.
 void TransformGeometry(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records);
 
 // A per-vertex position matrix index selects position matrix index & 0x3F

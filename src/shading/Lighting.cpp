@@ -4,6 +4,8 @@
 #include "shading/TransformFields.h"
 #include "shading/XfMatrices.h"
 
+#include <cstddef>
+
 namespace {
 
 // Light i takes 16 XF words from 0x600 + 16i: word 3 colour, 4 to 6 cosine
@@ -195,14 +197,14 @@ LANES_INLINE Float4 TermValues(const LightTerm& term, const Vec3x4& p, const Vec
 
 // The control's result for four vertices, all four components.
 LANES_INLINE Components EvaluateControl(const ControlSetup& control, const Components& vertexColor,
-                                        const float (*termValues)[kBlockArraySize], int j)
+                                        const Float4* termValues)
 {
-    const Components& material = control.materialFromVertex ? vertexColor : control.material;
+    const Components material = control.materialFromVertex ? vertexColor : control.material;
     if (!control.lit)
         return {Clamp01(material.b), Clamp01(material.g), Clamp01(material.r), Clamp01(material.a)};
     Components sum = control.ambientFromVertex ? vertexColor : control.ambient;
     for (int l = 0; l < control.lightCount; ++l) {
-        const Float4 value = Load4(&termValues[control.lightTerm[l]][j]);
+        const Float4 value = termValues[control.lightTerm[l]];
         const Components& color = control.lightColor[l];
         sum = {sum.b + value * color.b, sum.g + value * color.g, sum.r + value * color.r, sum.a + value * color.a};
     }
@@ -222,63 +224,62 @@ LANES_INLINE Components UnpackArgbLanes(__m128i words)
     return {ByteLane(words, 0), ByteLane(words, 8), ByteLane(words, 16), ByteLane(words, 24)};
 }
 
-// Clamped to 0..1, times 255, truncated toward zero. A NaN gives 0.
-LANES_INLINE __m128i ToByteLanes(Float4 component)
+// A component already clamped to 0..1 (clamping again would change
+// nothing), times 255, truncated toward zero. A NaN gives 0.
+LANES_INLINE __m128i ToByteLanes(Float4 clamped)
 {
-    const __m128i truncated = _mm_cvttps_epi32((Clamp01(component) * Splat(255.0f)).v);
+    const __m128i truncated = _mm_cvttps_epi32((clamped * Splat(255.0f)).v);
     return _mm_and_si128(truncated, _mm_set1_epi32(0xFF));
 }
 
-LANES_INLINE __m128i PackArgbLanes(const Components& color)
+LANES_INLINE __m128i PackArgbLanes(const Components& clamped)
 {
-    const __m128i blueGreen = _mm_or_si128(ToByteLanes(color.b), _mm_slli_epi32(ToByteLanes(color.g), 8));
-    const __m128i redAlpha = _mm_or_si128(ToByteLanes(color.r), _mm_slli_epi32(ToByteLanes(color.a), 8));
+    const __m128i blueGreen = _mm_or_si128(ToByteLanes(clamped.b), _mm_slli_epi32(ToByteLanes(clamped.g), 8));
+    const __m128i redAlpha = _mm_or_si128(ToByteLanes(clamped.r), _mm_slli_epi32(ToByteLanes(clamped.a), 8));
     return _mm_or_si128(blueGreen, _mm_slli_epi32(redAlpha, 16));
 }
 
-LANES_INLINE void StoreColorLanes(VertexRecord* records, int channel, __m128i words, int lanes)
+// Colours 0 and 1 of four records, one 8-byte store each.
+LANES_INLINE void StoreColorLanes(VertexRecord* records, __m128i color0, __m128i color1, int lanes)
 {
-    for (int k = 0; k < lanes; ++k) {
-        records[k].color[channel] = uint32_t(_mm_cvtsi128_si32(words));
-        words = _mm_srli_si128(words, 4);
-    }
+    static_assert(offsetof(VertexRecord, color) == 24, "the two colours lie side by side");
+    const __m128 vertices01 = _mm_castsi128_ps(_mm_unpacklo_epi32(color0, color1));
+    const __m128 vertices23 = _mm_castsi128_ps(_mm_unpackhi_epi32(color0, color1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(records[0].color), vertices01);
+    if (lanes > 1)
+        _mm_storeh_pi(reinterpret_cast<__m64*>(records[1].color), vertices01);
+    if (lanes > 2)
+        _mm_storel_pi(reinterpret_cast<__m64*>(records[2].color), vertices23);
+    if (lanes > 3)
+        _mm_storeh_pi(reinterpret_cast<__m64*>(records[3].color), vertices23);
 }
 
-void PassChannelThrough(const ChannelSetup& channel, int c, bool floatResultsUsed, VertexBlock& block,
-                        VertexRecord* records)
+// The packed colours of one channel for the group of four vertices at j.
+LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed, const Float4* termValues,
+                                  VertexBlock& block, int j, int lanes)
 {
-    const __m128i vertexBits = _mm_set1_epi32(int32_t(channel.vertexBits));
-    const __m128i fixedBits = _mm_set1_epi32(int32_t(channel.fixedBits));
-    for (int j = 0; j < block.count; j += 4) {
-        const int lanes = LanesAt(j, block.count);
-        const __m128i vertexWords =
-            channel.vertexColors ? LoadWordLanes(channel.vertexColors + block.first + j, lanes) : _mm_setzero_si128();
-        const __m128i words = _mm_or_si128(_mm_and_si128(vertexWords, vertexBits), fixedBits);
-        StoreColorLanes(records + j, c, words, lanes);
+    if (channel.mode == ChannelMode::kWhite)
+        return _mm_set1_epi32(int32_t(kWhite));
+    const __m128i vertexWords =
+        channel.vertexColors ? LoadWordLanes(channel.vertexColors + block.first + j, lanes) : _mm_setzero_si128();
+    if (channel.mode == ChannelMode::kPassThrough) {
+        const __m128i words = _mm_or_si128(_mm_and_si128(vertexWords, _mm_set1_epi32(int32_t(channel.vertexBits))),
+                                           _mm_set1_epi32(int32_t(channel.fixedBits)));
         if (floatResultsUsed) {
             Store4(&block.channelRed[c][j], ByteLane(words, 16));
             Store4(&block.channelGreen[c][j], ByteLane(words, 8));
         }
+        return words;
     }
-}
-
-void LightChannel(const ChannelSetup& channel, int c, bool floatResultsUsed,
-                  const float (*termValues)[kBlockArraySize], VertexBlock& block, VertexRecord* records)
-{
-    for (int j = 0; j < block.count; j += 4) {
-        const int lanes = LanesAt(j, block.count);
-        const Components vertexColor =
-            channel.vertexColors ? UnpackArgbLanes(LoadWordLanes(channel.vertexColors + block.first + j, lanes))
-                                 : Components{};
-        Components result = EvaluateControl(channel.color, vertexColor, termValues, j);
-        if (!channel.controlsAlike)
-            result.a = EvaluateControl(channel.alpha, vertexColor, termValues, j).a;
-        StoreColorLanes(records + j, c, PackArgbLanes(result), lanes);
-        if (floatResultsUsed) {
-            Store4(&block.channelRed[c][j], result.r);
-            Store4(&block.channelGreen[c][j], result.g);
-        }
+    const Components vertexColor = channel.vertexColors ? UnpackArgbLanes(vertexWords) : Components{};
+    Components result = EvaluateControl(channel.color, vertexColor, termValues);
+    if (!channel.controlsAlike)
+        result.a = EvaluateControl(channel.alpha, vertexColor, termValues).a;
+    if (floatResultsUsed) {
+        Store4(&block.channelRed[c][j], result.r);
+        Store4(&block.channelGreen[c][j], result.g);
     }
+    return PackArgbLanes(result);
 }
 
 }  // namespace
@@ -288,8 +289,11 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
     LightingSetup setup;
     TermTable table;
     setup.termCount = 0;
-    setup.channelCount = channelCount;
     setup.floatResultsUsed = floatResultsUsed;
+    for (int c = channelCount; c < kMaxColorChannels; ++c) {
+        setup.channels[c].mode = ChannelMode::kWhite;
+        setup.channels[c].vertexColors = nullptr;
+    }
     for (int c = 0; c < channelCount; ++c) {
         const bool hasVertexColors = c < vertices.colorCount;
         const uint32_t colorControl = xfMemory.colorControl[c];
@@ -300,10 +304,10 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
         channel.color = SetUpControl(colorControl, material, ambient, hasVertexColors, setup, table);
         channel.alpha = SetUpControl(alphaControl, material, ambient, hasVertexColors, setup, table);
         channel.controlsAlike = ChannelControl::AllFields(colorControl) == ChannelControl::AllFields(alphaControl);
-        channel.passThrough = !channel.color.lit && !channel.alpha.lit;
+        channel.mode = channel.color.lit || channel.alpha.lit ? ChannelMode::kLit : ChannelMode::kPassThrough;
         channel.vertexBits = 0;
         channel.fixedBits = 0;
-        if (channel.passThrough) {
+        if (channel.mode == ChannelMode::kPassThrough) {
             SetUpPassThrough(colorControl, material, hasVertexColors, kArgbColorBits, channel);
             SetUpPassThrough(alphaControl, material, hasVertexColors, kArgbAlphaBits, channel);
         }
@@ -316,21 +320,21 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
 
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
 {
-    alignas(16) float termValues[kMaxLightTerms][kBlockArraySize];
-    for (int t = 0; t < setup.termCount; ++t) {
-        for (int j = 0; j < block.count; j += 4)
-            Store4(&termValues[t][j], TermValues(setup.terms[t], block.position.Load(j), block.normal.Load(j)));
-    }
-    for (int c = 0; c < setup.channelCount; ++c) {
-        const ChannelSetup& channel = setup.channels[c];
-        if (channel.passThrough)
-            PassChannelThrough(channel, c, setup.floatResultsUsed, block, records);
-        else
-            LightChannel(channel, c, setup.floatResultsUsed, termValues, block, records);
-    }
-    // Channels that are not evaluated are white.
-    for (int c = setup.channelCount; c < kMaxColorChannels; ++c) {
-        for (int j = 0; j < block.count; ++j)
-            records[j].color[c] = kWhite;
+    const bool floats = setup.floatResultsUsed;
+    for (int j = 0; j < block.count; j += 4) {
+        const int lanes = LanesAt(j, block.count);
+        // The light values of a group go straight into its colours, so that
+        // the divisions and square roots of one group overlap the colour
+        // arithmetic of the previous one.
+        Float4 termValues[kMaxLightTerms];
+        if (setup.termCount > 0) {
+            const Vec3x4 position = block.position.Load(j);
+            const Vec3x4 normal = block.normal.Load(j);
+            for (int t = 0; t < setup.termCount; ++t)
+                termValues[t] = TermValues(setup.terms[t], position, normal);
+        }
+        const __m128i color0 = ChannelWords(setup.channels[0], 0, floats, termValues, block, j, lanes);
+        const __m128i color1 = ChannelWords(setup.channels[1], 1, floats, termValues, block, j, lanes);
+        StoreColorLanes(records + j, color0, color1, lanes);
     }
 }

@@ -50,14 +50,20 @@ struct ControlSetup {
     bool ambientFromVertex;
 };
 
+enum class ChannelMode : uint8_t {
+    kWhite,  // not evaluated: the result stays (1, 1, 1, 1)
+    // Both controls unlit: the result is the material, each byte times
+    // 1/255, which packs back to the same byte, so the packed colour is
+    // (vertex colour & vertexBits) | fixedBits.
+    kPassThrough,
+    kLit,
+};
+
 struct ChannelSetup {
     ControlSetup color;
     ControlSetup alpha;
     const uint32_t* vertexColors;  // null when no control reads them
-    // Both controls unlit: the result is the material, each byte times
-    // 1/255, which packs back to the same byte, so the packed colour is
-    // (vertex colour & vertexBits) | fixedBits.
-    bool passThrough;
+    ChannelMode mode;
     uint32_t vertexBits;
     uint32_t fixedBits;
     // Colour and alpha controls alike: the colour control gives A as well.
@@ -68,12 +74,12 @@ struct LightingSetup {
     LightTerm terms[kMaxLightTerms];
     int termCount;
     ChannelSetup channels[kMaxColorChannels];
-    int channelCount;
     bool floatResultsUsed;  // texture generation reads the channel results
 };
 
 LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount, bool floatResultsUsed);
 
 // Writes both colours of the block's records; with floatResultsUsed also
-// the red and green results of evaluated channels into the block.
+// the red and green results of evaluated channels into the block (those of
+// channels that are not evaluated are left as they are).
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records);

@@ -119,53 +119,48 @@ LANES_INLINE LaneMatrix GatherTexMatrices(const uint8_t* indices, int lanes)
     return GatherLaneMatrices34(addresses);
 }
 
-LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBlock& block, const BlockState& state, int j,
-                    int lanes)
+template <TexSource kSource>
+LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBlock& block, const BlockState& state,
+                                 int j, int lanes)
 {
-    switch (generator.source) {
-    case TexSource::kPosition:
+    if constexpr (kSource == TexSource::kPosition) {
         return block.rawPosition.Load(j);
-    case TexSource::kNormal:
+    } else if constexpr (kSource == TexSource::kNormal) {
         return block.rawNormal.Load(j);
-    case TexSource::kZero:
+    } else if constexpr (kSource == TexSource::kZero) {
         return {Zero4(), Zero4(), Zero4()};
-    case TexSource::kTexCoord: {
+    } else if constexpr (kSource == TexSource::kTexCoord) {
         Vec3x4 source;
         LoadVec2Lanes(generator.texCoords + block.first + j, lanes, source.x, source.y);
         source.z = Splat(1.0f);
         return source;
+    } else {
+        return state.source.Load(j);
     }
-    case TexSource::kKeep:
-        break;
-    }
-    return state.source.Load(j);
 }
 
+template <TexGenKind kKind>
 LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& block, const BlockState& state,
-                const Vec3x4& s, int j, int lanes)
+                             const Vec3x4& s, int j, int lanes)
 {
-    switch (generator.kind) {
-    case TexGenKind::kMatrixTwoRows:
-    case TexGenKind::kMatrixThreeRows: {
+    if constexpr (kKind == TexGenKind::kMatrixTwoRows || kKind == TexGenKind::kMatrixThreeRows) {
         LaneMatrix indexed;
-        if (generator.matrixIndices)
+        const LaneMatrix* m = &generator.matrix;
+        if (generator.matrixIndices) {
             indexed = GatherTexMatrices(generator.matrixIndices + block.first + j, lanes);
-        const LaneMatrix& m = generator.matrixIndices ? indexed : generator.matrix;
+            m = &indexed;
+        }
         // Two rows: q stays as it was.
-        const Float4 q = generator.kind == TexGenKind::kMatrixThreeRows ? RowTimesPoint(m, 2, s.x, s.y, s.z)
-                                                                         : Load4(state.generated.z + j);
-        return {RowTimesPoint(m, 0, s.x, s.y, s.z), RowTimesPoint(m, 1, s.x, s.y, s.z), q};
-    }
-    case TexGenKind::kColor0:
-    case TexGenKind::kColor1: {
+        const Float4 q = kKind == TexGenKind::kMatrixThreeRows ? RowTimesPoint(*m, 2, s.x, s.y, s.z)
+                                                               : Load4(state.generated.z + j);
+        return {RowTimesPoint(*m, 0, s.x, s.y, s.z), RowTimesPoint(*m, 1, s.x, s.y, s.z), q};
+    } else if constexpr (kKind == TexGenKind::kColor0 || kKind == TexGenKind::kColor1) {
         // (red, green, 1/255) of the channel result.
-        const int channel = generator.kind == TexGenKind::kColor0 ? 0 : 1;
+        const int channel = kKind == TexGenKind::kColor0 ? 0 : 1;
         return {Load4(&block.channelRed[channel][j]), Load4(&block.channelGreen[channel][j]), Splat(kByteToFloat)};
+    } else {
+        return state.generated.Load(j);
     }
-    case TexGenKind::kKeep:
-        break;
-    }
-    return state.generated.Load(j);
 }
 
 // G times 1 / sqrt((s·s + t·t) + q·q).
@@ -178,6 +173,64 @@ LANES_INLINE Vec3x4 Normalized(const Vec3x4& v)
 LANES_INLINE Vec3x4 PostTransform(const LaneMatrix& m, const Vec3x4& g)
 {
     return {RowTimesPoint(m, 0, g.x, g.y, g.z), RowTimesPoint(m, 1, g.x, g.y, g.z), RowTimesPoint(m, 2, g.x, g.y, g.z)};
+}
+
+// One generator over vertices first to end - 1 of the block; its slot is
+// written when writeSlot is set. There is one loop for each source and
+// kind, so that the loop tests neither per vertex.
+template <TexSource kSource, TexGenKind kKind>
+void RunGenerator(const TexGenerator& generator, int slot, bool writeSlot, const VertexBlock& block, BlockState& state,
+                  int first, int end, VertexRecord* records)
+{
+    for (int j = first; j < end; j += 4) {
+        const int lanes = LanesAt(j, end);
+        const Vec3x4 s = SelectSource<kSource>(generator, block, state, j, lanes);
+        Vec3x4 g = Generate<kKind>(generator, block, state, s, j, lanes);
+        if (generator.normalize)
+            g = Normalized(g);
+        state.source.Store(j, s);
+        state.generated.Store(j, g);
+        if (writeSlot)
+            StoreTexCoordLanes(records + j, slot, PostTransform(generator.post, g), lanes);
+    }
+}
+
+using GeneratorLoop = void (*)(const TexGenerator&, int, bool, const VertexBlock&, BlockState&, int, int,
+                               VertexRecord*);
+
+template <TexSource kSource>
+GeneratorLoop LoopForKind(TexGenKind kind)
+{
+    switch (kind) {
+    case TexGenKind::kMatrixTwoRows:
+        return RunGenerator<kSource, TexGenKind::kMatrixTwoRows>;
+    case TexGenKind::kMatrixThreeRows:
+        return RunGenerator<kSource, TexGenKind::kMatrixThreeRows>;
+    case TexGenKind::kColor0:
+        return RunGenerator<kSource, TexGenKind::kColor0>;
+    case TexGenKind::kColor1:
+        return RunGenerator<kSource, TexGenKind::kColor1>;
+    case TexGenKind::kKeep:
+        break;
+    }
+    return RunGenerator<kSource, TexGenKind::kKeep>;
+}
+
+GeneratorLoop LoopFor(const TexGenerator& generator)
+{
+    switch (generator.source) {
+    case TexSource::kPosition:
+        return LoopForKind<TexSource::kPosition>(generator.kind);
+    case TexSource::kNormal:
+        return LoopForKind<TexSource::kNormal>(generator.kind);
+    case TexSource::kZero:
+        return LoopForKind<TexSource::kZero>(generator.kind);
+    case TexSource::kTexCoord:
+        return LoopForKind<TexSource::kTexCoord>(generator.kind);
+    case TexSource::kKeep:
+        break;
+    }
+    return LoopForKind<TexSource::kKeep>(generator.kind);
 }
 
 // Vertices first to end - 1 of the block through every generator, the
@@ -194,17 +247,7 @@ void GenerateRun(const TexGenSetup& setup, const VertexBlock& block, int first, 
     }
     for (int i = 0; i < setup.count; ++i) {
         const TexGenerator& generator = setup.generators[i];
-        for (int j = first; j < end; j += 4) {
-            const int lanes = LanesAt(j, end);
-            const Vec3x4 s = SelectSource(generator, block, state, j, lanes);
-            Vec3x4 g = Generate(generator, block, state, s, j, lanes);
-            if (generator.normalize)
-                g = Normalized(g);
-            state.source.Store(j, s);
-            state.generated.Store(j, g);
-            if (i < outputCount)
-                StoreTexCoordLanes(records + j, i, PostTransform(generator.post, g), lanes);
-        }
+        LoopFor(generator)(generator, i, i < outputCount, block, state, first, end, records);
     }
     const int last = end - 1;
     carried.source[0] = state.source.x[last];
@@ -222,6 +265,7 @@ TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count)
     TexGenSetup setup;
     setup.count = count;
     setup.readsChannels = false;
+    setup.readsRawVectors = false;
     uint32_t partsWritten = 0;
     for (int i = 0; i < count; ++i) {
         const uint32_t slot = TevStageTexCoord(i);
@@ -237,6 +281,8 @@ TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count)
         generator.post = LoadLaneMatrix34(PostMatrixAddress(PostMatrixInfo::Index(postMatrixInfo)));
         if (generator.kind == TexGenKind::kColor0 || generator.kind == TexGenKind::kColor1)
             setup.readsChannels = true;
+        if (generator.source == TexSource::kPosition || generator.source == TexSource::kNormal)
+            setup.readsRawVectors = true;
         partsWritten |= PartsWritten(generator);
     }
     // Generator 0 of a vertex sees the state the previous vertex left. That

@@ -28,6 +28,7 @@ struct TexGenSetup {
     TexGenerator generators[kMaxTexGens];
     int count;
     bool readsChannels;  // a generator takes a channel colour
+    bool readsRawVectors;  // a generator takes the raw position or normal
     // Generator 0 reads the source or generated vector that another
     // generator of the previous vertex left: vertices run one at a time.
     bool vertexByVertex;

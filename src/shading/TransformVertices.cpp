@@ -84,14 +84,15 @@ void TransformVertices(uint32_t count, const DecodedVertexList& vertices, Vertex
     }
 
     const int outputTexCoords = OutputTexCoordCount();
-    const GeometrySetup geometry = SetUpGeometry(vertices);
     const TexGenSetup texGen = SetUpTexGen(vertices, TexGenCount());
-    const LightingSetup lighting = SetUpLighting(vertices, ColorChannelCount(), texGen.readsChannels);
+    const int channelCount = ColorChannelCount();
+    const LightingSetup lighting = SetUpLighting(vertices, channelCount, texGen.readsChannels);
+    const GeometrySetup geometry = SetUpGeometry(vertices, texGen.readsRawVectors, lighting.termCount > 0);
     const int generatedSlots = std::min(texGen.count, outputTexCoords);
 
     VertexBlock block;
     if (texGen.readsChannels)
-        SetUnevaluatedChannels(lighting.channelCount, block);
+        SetUnevaluatedChannels(channelCount, block);
     TexGenState texGenState;
     for (uint32_t first = 0; first < count; first += kBlockSize) {
         block.first = first;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-constexpr int kBlockSize = 32;
+constexpr int kBlockSize = 64;
 // Room for a four-lane load or store starting at any vertex of the block.
 constexpr int kBlockArraySize = kBlockSize + 3;
 constexpr int kMaxColorChannels = 2;

@@ -4,6 +4,7 @@
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
 #include "shading/Lighting.h"
+#include "shading/TevFields.h"
 #include "shading/TransformFields.h"
 
 namespace {
@@ -33,7 +34,7 @@ static_assert(PostMatrixAddress(0xFF) + kMatrix34Words <= kXfWordCount, "every p
 uint32_t TevStageTexCoord(int stage)
 {
     const uint32_t order = bpRegisters.regs[kTevOrderBase + stage / 2];
-    return stage % 2 == 0 ? TevOrderTexCoord::EvenStage(order) : TevOrderTexCoord::OddStage(order);
+    return TevOrder::TexCoord(stage % 2 == 0 ? order : order >> TevOrder::kOddStageShift);
 }
 
 void SetSource(TexGenerator& generator, uint32_t row, const DecodedVertexList& vertices)

@@ -1,6 +1,5 @@
 // Bit fields of the registers the CPU transform reads: the XF colour channel
-// and texture generation registers, the packed colour words, and the parts
-// of BP GENMODE and the TEV order registers that set how much is generated.
+// and texture generation registers and the packed colour words.
 #pragma once
 
 #include "registers/BitFields.h"
@@ -43,15 +42,3 @@ DECL_BITS(Red, 16, 8)
 DECL_BITS(Green, 8, 8)
 DECL_BITS(Blue, 0, 8)
 }  // namespace ArgbWord
-
-// BP GENMODE.
-namespace GenModeCounts {
-DECL_BITS(TexCoords, 0, 4)
-DECL_BITS(ColorChannels, 4, 5)
-}  // namespace GenModeCounts
-
-// BP TEV order registers 0x28 to 0x2F, two stages each.
-namespace TevOrderTexCoord {
-DECL_BITS(EvenStage, 3, 3)
-DECL_BITS(OddStage, 15, 3)
-}  // namespace TevOrderTexCoord

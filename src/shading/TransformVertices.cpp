@@ -7,7 +7,6 @@
 #include "shading/Geometry.h"
 #include "shading/Lighting.h"
 #include "shading/TexGen.h"
-#include "shading/TransformFields.h"
 #include "shading/VertexBlock.h"
 
 #include <algorithm>
@@ -21,13 +20,13 @@ constexpr int kMaxOutputTexCoords = 8;
 // counts in the registers are limited to these.
 int ColorChannelCount()
 {
-    const uint32_t count = GenModeCounts::ColorChannels(bpRegisters.regs[BpReg::GenMode]);
+    const uint32_t count = GenMode::ColorChannelCount(bpRegisters.regs[BpReg::GenMode]);
     return int(std::min<uint32_t>(count, kMaxColorChannels));
 }
 
 int OutputTexCoordCount()
 {
-    const uint32_t count = GenModeCounts::TexCoords(bpRegisters.regs[BpReg::GenMode]);
+    const uint32_t count = GenMode::TexCoordCount(bpRegisters.regs[BpReg::GenMode]);
     return int(std::min<uint32_t>(count, kMaxOutputTexCoords));
 }
 

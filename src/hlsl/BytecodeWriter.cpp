@@ -191,8 +191,11 @@ private:
     {
         const IrSource& source = instruction.sources[s];
         uint8_t positions = ReadPositions(instruction, s);
-        if (instruction.op == IrOpcode::Rcp || instruction.op == IrOpcode::Rsq)
-            positions = 0x1;
+        if (instruction.op == IrOpcode::Rcp || instruction.op == IrOpcode::Rsq) {
+            // Scalar instructions take a replicate swizzle.
+            uint32_t component = source.swizzle[0] & 3;
+            return component * 0x55;
+        }
         bool identity = true;
         int first = -1;
         for (int p = 0; p < 4; ++p) {

@@ -172,11 +172,19 @@ Value IrBuilder::Unary(IrOpcode op, const Value& a)
         return result;
     }
     if (op == IrOpcode::Rcp || op == IrOpcode::Rsq) {
-        // Scalar instructions: one per component, each reading a replicate.
+        // Scalar instructions: one per distinct component, each reading a replicate.
         Value result;
-        for (const Slot& slot : a) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            const Slot& slot = a[i];
             if (slot.IsLiteral()) {
                 result.push_back(Slot::Of(FoldComponent(op, slot.literal, 0, 0)));
+                continue;
+            }
+            size_t same = 0;
+            while (same < i && !a[same].SameAs(slot))
+                ++same;
+            if (same < i) {
+                result.push_back(result[same]);
                 continue;
             }
             if (!Budget())

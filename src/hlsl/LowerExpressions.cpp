@@ -32,6 +32,16 @@ const VariableSymbol* RootVariable(const Expr& e)
     return p->kind == ExprKind::Name ? p->variable : nullptr;
 }
 
+// "input.uv" for messages; the type's name for other expressions.
+std::string AccessName(const Expr& e)
+{
+    if (e.kind == ExprKind::Name)
+        return e.name;
+    if (e.kind == ExprKind::Member && e.swizzleLength == 0)
+        return AccessName(*e.operands[0]) + "." + e.name;
+    return TypeName(e.type);
+}
+
 bool InOneRegister(const Value& value)
 {
     for (const Slot& slot : value) {
@@ -162,9 +172,8 @@ bool Lowerer::ConstantIndex(const Expr& indexExpr, uint32_t count, const Expr& b
     }
     float i = value[0].literal;
     if (!(i >= 0 && i < float(count))) {
-        const VariableSymbol* root = RootVariable(base);
         diagnostics.Error(indexExpr.location, "index %.0f is out of range for '%s' of %u elements", double(i),
-                          root ? root->name.c_str() : TypeName(base.type).c_str(), unsigned(count));
+                          AccessName(base).c_str(), unsigned(count));
         return false;
     }
     index = uint32_t(i);

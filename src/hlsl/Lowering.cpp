@@ -169,7 +169,9 @@ void Lowerer::BindUniforms()
                 while (base + count <= used.size() && std::find(used.begin() + base, used.begin() + base + count, true) != used.begin() + base + count)
                     ++base;
             }
-            if (!claim(used, *uniform, base, count))
+            // Targets without samplers (vertex shaders) only refuse reading one.
+            bool claimable = !sampler || profile.samplerRegisters != 0;
+            if (claimable && !claim(used, *uniform, base, count))
                 return;
             bases.push_back({uniform, base});
             if (!sampler)

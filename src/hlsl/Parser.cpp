@@ -747,10 +747,10 @@ private:
         Nest nest(*this);
         std::vector<ExprPtr> arguments;
         Expect("(");
-        while (nest.Ok() && !IsPunct(")")) {
-            arguments.push_back(ParseAssignment());
-            if (!Accept(","))
-                break;
+        if (nest.Ok() && !IsPunct(")")) {
+            do
+                arguments.push_back(ParseAssignment());
+            while (!failed && Accept(","));
         }
         Expect(")");
         return arguments;

@@ -1,0 +1,4 @@
+// profile: ps_2_0
+// error: (3,1): error: preprocessor directives are not supported
+#define X 1
+float4 main() : COLOR { return X; }

@@ -29,8 +29,8 @@ constexpr uint32_t PostMatrixAddress(uint32_t index)
     return kPostMatrixBase + 4 * index;
 }
 
-// Words read for a matrix: a 3 × 4 matrix its 12 words; a 3 × 3 matrix
-// gathered for four lanes reads each row as 4 words, one past its last row.
+// Words read for a matrix: a 3 × 4 matrix its 12 words; a 3 × 3 matrix is
+// read as rows of 4 words, one past its last row.
 constexpr uint32_t kMatrix34Words = 12;
 constexpr uint32_t kMatrix33Words = 10;
 

@@ -255,6 +255,8 @@ void RecordingDevice::StretchRect(Surface* source, const Rect* sourceRect, Surfa
 {
     Record(FormatCall("StretchRect(%s, %s, %s, %s, %u)", source ? "surface" : "null", FormatRect(sourceRect).c_str(),
                       destination ? "surface" : "null", FormatRect(destinationRect).c_str(), filter));
+    stretches.push_back({source, sourceRect != nullptr, sourceRect ? *sourceRect : Rect{}, destination,
+                         destinationRect != nullptr, destinationRect ? *destinationRect : Rect{}, filter});
 }
 
 bool RecordingDevice::ReadRenderTarget(Surface* surface, Image*)
@@ -267,7 +269,7 @@ Texture* RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_
                                         uint32_t format, uint32_t pool)
 {
     Record(FormatCall("CreateTexture(%u, %u, %u, 0x%x, %u, %u)", width, height, levels, usage, format, pool));
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0 || format == FMT_UNKNOWN || failTextures)
         return nullptr;
     ++liveObjects;
     auto* texture = new TextureRecord;
@@ -276,7 +278,7 @@ Texture* RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_
         const uint32_t levelWidth = width >> level ? width >> level : 1;
         const uint32_t levelHeight = height >> level ? height >> level : 1;
         texture->levels.push_back({{format, usage, pool, MULTISAMPLE_NONE, levelWidth, levelHeight}, false});
-        texture->bytes.emplace_back(size_t(levelWidth) * levelHeight * 4);
+        texture->bytes.emplace_back(size_t(TexturePitch(levelWidth)) * levelHeight);
         if (levelWidth == 1 && levelHeight == 1)
             break;
     }
@@ -289,6 +291,9 @@ void RecordingDevice::ReleaseTexture(Texture* texture)
     if (!texture)
         return;
     --liveObjects;
+    for (const Texture*& bound : boundTextures)
+        if (bound == texture)
+            bound = nullptr;
     delete reinterpret_cast<TextureRecord*>(texture);
 }
 
@@ -307,7 +312,7 @@ bool RecordingDevice::LockRect(Texture* texture, uint32_t level, LockedRect* loc
     auto* record = reinterpret_cast<TextureRecord*>(texture);
     if (!record || level >= record->levels.size())
         return false;
-    locked->pitch = int32_t(record->levels[level].desc.width * 4);
+    locked->pitch = int32_t(TexturePitch(record->levels[level].desc.width));
     locked->bits = record->bytes[level].data();
     return true;
 }
@@ -320,6 +325,43 @@ void RecordingDevice::UnlockRect(Texture*, uint32_t level)
 void RecordingDevice::SetTexture(uint32_t stage, Texture* texture)
 {
     Record(FormatCall("SetTexture(%u, %s)", stage, texture ? "texture" : "null"));
+    if (stage < boundTextures.size())
+        boundTextures[stage] = texture;
+}
+
+uint32_t RecordingDevice::TexturePitch(uint32_t width)
+{
+    return width * 4 + kTextureRowPadding;
+}
+
+uint32_t RecordingDevice::TextureLevelCount(const Texture* texture) const
+{
+    return uint32_t(reinterpret_cast<const TextureRecord*>(texture)->levels.size());
+}
+
+SurfaceDesc RecordingDevice::TextureLevelDesc(const Texture* texture, uint32_t level) const
+{
+    return reinterpret_cast<const TextureRecord*>(texture)->levels.at(level).desc;
+}
+
+const std::vector<uint8_t>& RecordingDevice::TextureBytes(const Texture* texture, uint32_t level) const
+{
+    return reinterpret_cast<const TextureRecord*>(texture)->bytes.at(level);
+}
+
+uint32_t RecordingDevice::TexturePixel(const Texture* texture, uint32_t level, uint32_t x, uint32_t y) const
+{
+    const auto* record = reinterpret_cast<const TextureRecord*>(texture);
+    const SurfaceDesc& desc = record->levels.at(level).desc;
+    if (x >= desc.width || y >= desc.height)
+        return 0;
+    const uint8_t* bytes = record->bytes[level].data() + size_t(y) * TexturePitch(desc.width) + 4 * x;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+const Surface* RecordingDevice::TextureLevelSurface(const Texture* texture, uint32_t level) const
+{
+    return reinterpret_cast<const Surface*>(&reinterpret_cast<const TextureRecord*>(texture)->levels.at(level));
 }
 
 VertexBuffer* RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)

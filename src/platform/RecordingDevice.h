@@ -127,6 +127,35 @@ public:
     const VertexShader* CurrentVertexShader() const { return currentVertexShader; }
     const PixelShader* CurrentPixelShader() const { return currentPixelShader; }
 
+    // Textures. Their rows are padded as a driver may pad them, so that code
+    // which ignores the locked pitch is caught.
+    static constexpr uint32_t kTextureRowPadding = 16;
+    static uint32_t TexturePitch(uint32_t width);
+    // Makes every texture creation fail, or succeed again.
+    void FailTextureCreation(bool fail) { failTextures = fail; }
+    uint32_t TextureLevelCount(const Texture* texture) const;
+    SurfaceDesc TextureLevelDesc(const Texture* texture, uint32_t level) const;
+    // A level's bytes as the writes through its locks left them, rows
+    // TexturePitch apart; TexturePixel reads one A8R8G8B8 pixel of them.
+    const std::vector<uint8_t>& TextureBytes(const Texture* texture, uint32_t level) const;
+    uint32_t TexturePixel(const Texture* texture, uint32_t level, uint32_t x, uint32_t y) const;
+    // The surface that GetSurfaceLevel hands out for a level.
+    const Surface* TextureLevelSurface(const Texture* texture, uint32_t level) const;
+    // The texture set on a stage (null when none, or when it was released).
+    const Texture* BoundTexture(uint32_t stage) const { return boundTextures.at(stage); }
+
+    struct Stretch {
+        const Surface* source;
+        bool hasSourceRect;
+        Rect sourceRect;
+        const Surface* destination;
+        bool hasDestinationRect;
+        Rect destinationRect;
+        uint32_t filter;
+    };
+    // Every StretchRect, in order.
+    const std::vector<Stretch>& Stretches() const { return stretches; }
+
 private:
     struct SurfaceRecord {
         SurfaceDesc desc;
@@ -178,6 +207,9 @@ private:
     int liveObjects = 0;
     bool failNextDeclaration = false;
     bool failShaders = false;
+    bool failTextures = false;
+    std::array<const Texture*, kSamplerCount> boundTextures{};
+    std::vector<Stretch> stretches;
     VertexShader* currentVertexShader = nullptr;
     PixelShader* currentPixelShader = nullptr;
 };

@@ -255,31 +255,90 @@ LANES_INLINE void StoreColorLanes(VertexRecord* records, __m128i color0, __m128i
 }
 
 // The packed colours of one channel for the group of four vertices at j.
+template <ChannelMode kMode>
 LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed, const Float4* termValues,
                                   VertexBlock& block, int j, int lanes)
 {
-    if (channel.mode == ChannelMode::kWhite)
+    if constexpr (kMode == ChannelMode::kWhite) {
         return _mm_set1_epi32(int32_t(kWhite));
-    const __m128i vertexWords =
-        channel.vertexColors ? LoadWordLanes(channel.vertexColors + block.first + j, lanes) : _mm_setzero_si128();
-    if (channel.mode == ChannelMode::kPassThrough) {
-        const __m128i words = _mm_or_si128(_mm_and_si128(vertexWords, _mm_set1_epi32(int32_t(channel.vertexBits))),
-                                           _mm_set1_epi32(int32_t(channel.fixedBits)));
-        if (floatResultsUsed) {
-            Store4(&block.channelRed[c][j], ByteLane(words, 16));
-            Store4(&block.channelGreen[c][j], ByteLane(words, 8));
+    } else {
+        const __m128i vertexWords = channel.vertexColors
+                                        ? LoadWordLanes(channel.vertexColors + block.first + j, lanes)
+                                        : _mm_setzero_si128();
+        if constexpr (kMode == ChannelMode::kPassThrough) {
+            const __m128i words =
+                _mm_or_si128(_mm_and_si128(vertexWords, _mm_set1_epi32(int32_t(channel.vertexBits))),
+                             _mm_set1_epi32(int32_t(channel.fixedBits)));
+            if (floatResultsUsed) {
+                Store4(&block.channelRed[c][j], ByteLane(words, 16));
+                Store4(&block.channelGreen[c][j], ByteLane(words, 8));
+            }
+            return words;
+        } else {
+            const Components vertexColor = channel.vertexColors ? UnpackArgbLanes(vertexWords) : Components{};
+            Components result = EvaluateControl(channel.color, vertexColor, termValues);
+            if (!channel.controlsAlike)
+                result.a = EvaluateControl(channel.alpha, vertexColor, termValues).a;
+            if (floatResultsUsed) {
+                Store4(&block.channelRed[c][j], result.r);
+                Store4(&block.channelGreen[c][j], result.g);
+            }
+            return PackArgbLanes(result);
         }
-        return words;
     }
-    const Components vertexColor = channel.vertexColors ? UnpackArgbLanes(vertexWords) : Components{};
-    Components result = EvaluateControl(channel.color, vertexColor, termValues);
-    if (!channel.controlsAlike)
-        result.a = EvaluateControl(channel.alpha, vertexColor, termValues).a;
-    if (floatResultsUsed) {
-        Store4(&block.channelRed[c][j], result.r);
-        Store4(&block.channelGreen[c][j], result.g);
+}
+
+// Both colours of the block. There is one loop for each pair of channel
+// modes, so that the loop tests neither per vertex.
+template <ChannelMode kMode0, ChannelMode kMode1>
+void EvaluateChannelPair(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
+{
+    const bool floats = setup.floatResultsUsed;
+    for (int j = 0; j < block.count; j += 4) {
+        const int lanes = LanesAt(j, block.count);
+        // The light values of a group go straight into its colours, so that
+        // the divisions and square roots of one group overlap the colour
+        // arithmetic of the previous one.
+        Float4 termValues[kMaxLightTerms];
+        if (kMode0 == ChannelMode::kLit || kMode1 == ChannelMode::kLit) {
+            const Vec3x4 position = block.position.Load(j);
+            const Vec3x4 normal = block.normal.Load(j);
+            for (int t = 0; t < setup.termCount; ++t)
+                termValues[t] = TermValues(setup.terms[t], position, normal);
+        }
+        const __m128i color0 = ChannelWords<kMode0>(setup.channels[0], 0, floats, termValues, block, j, lanes);
+        const __m128i color1 = ChannelWords<kMode1>(setup.channels[1], 1, floats, termValues, block, j, lanes);
+        StoreColorLanes(records + j, color0, color1, lanes);
     }
-    return PackArgbLanes(result);
+}
+
+using ChannelPairLoop = void (*)(const LightingSetup&, VertexBlock&, VertexRecord*);
+
+template <ChannelMode kMode0>
+ChannelPairLoop LoopForSecond(ChannelMode mode1)
+{
+    switch (mode1) {
+    case ChannelMode::kWhite:
+        return EvaluateChannelPair<kMode0, ChannelMode::kWhite>;
+    case ChannelMode::kPassThrough:
+        return EvaluateChannelPair<kMode0, ChannelMode::kPassThrough>;
+    case ChannelMode::kLit:
+        break;
+    }
+    return EvaluateChannelPair<kMode0, ChannelMode::kLit>;
+}
+
+ChannelPairLoop LoopFor(const LightingSetup& setup)
+{
+    switch (setup.channels[0].mode) {
+    case ChannelMode::kWhite:
+        return LoopForSecond<ChannelMode::kWhite>(setup.channels[1].mode);
+    case ChannelMode::kPassThrough:
+        return LoopForSecond<ChannelMode::kPassThrough>(setup.channels[1].mode);
+    case ChannelMode::kLit:
+        break;
+    }
+    return LoopForSecond<ChannelMode::kLit>(setup.channels[1].mode);
 }
 
 }  // namespace
@@ -320,21 +379,5 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
 
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
 {
-    const bool floats = setup.floatResultsUsed;
-    for (int j = 0; j < block.count; j += 4) {
-        const int lanes = LanesAt(j, block.count);
-        // The light values of a group go straight into its colours, so that
-        // the divisions and square roots of one group overlap the colour
-        // arithmetic of the previous one.
-        Float4 termValues[kMaxLightTerms];
-        if (setup.termCount > 0) {
-            const Vec3x4 position = block.position.Load(j);
-            const Vec3x4 normal = block.normal.Load(j);
-            for (int t = 0; t < setup.termCount; ++t)
-                termValues[t] = TermValues(setup.terms[t], position, normal);
-        }
-        const __m128i color0 = ChannelWords(setup.channels[0], 0, floats, termValues, block, j, lanes);
-        const __m128i color1 = ChannelWords(setup.channels[1], 1, floats, termValues, block, j, lanes);
-        StoreColorLanes(records + j, color0, color1, lanes);
-    }
+    LoopFor(setup)(setup, block, records);
 }

@@ -1,7 +1,7 @@
 // The two colour channels: set up once per call from the XF channel
 // registers and lights, then evaluated block by block from the transformed
-// positions and normals. Colour components are numbered B, G, R, A, the
-// byte order of a 0xAARRGGBB word in memory.
+// positions and normals. Colours are held as B, G, R and A, the byte order
+// of a 0xAARRGGBB word in memory.
 #pragma once
 
 #include "shading/Float4.h"

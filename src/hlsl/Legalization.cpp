@@ -95,10 +95,11 @@ private:
         return IsComponentwise(instruction.op) ? ReadPositions(instruction, s) : fullMask;
     }
 
-    static bool IsIdentity(const IrSource& source)
+    // The register is read whole (the writer encodes the identity then).
+    static bool IsIdentityAt(const IrSource& source, uint8_t positions)
     {
         for (int p = 0; p < 4; ++p) {
-            if (source.swizzle[p] != p)
+            if ((positions & (1 << p)) && source.swizzle[p] != p)
                 return false;
         }
         return true;
@@ -111,7 +112,8 @@ private:
         if (!IsTextureInstruction(instruction.op))
             return;
         IrSource& source = instruction.sources[0];
-        bool plain = IsIdentity(source) && !source.negate;
+        uint8_t positions = ReadPositions(instruction, 0);
+        bool plain = IsIdentityAt(source, positions) && !source.negate;
         bool fileOk = source.reg.file == IrFile::Temp;
         if (instruction.op != IrOpcode::Texkill && source.reg.file == IrFile::Input)
             fileOk = !profile.texcoordRegistersForInputs || ClassOf(source.reg) == PortClass::Texcoord;
@@ -119,7 +121,6 @@ private:
             return;
         // Positions the instruction does not read repeat a read one, so that
         // all four components of the copy are defined.
-        uint8_t positions = ReadPositions(instruction, 0);
         int last = 0;
         for (int p = 0; p < 4; ++p) {
             if (positions & (1 << p))

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace hlsl {
 namespace {
@@ -17,7 +18,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
 
 // Longest punctuators first, so that "<=" wins over "<".
-const char* const punctuators[] = {
+const std::string_view punctuators[] = {
     "++", "--", "+=", "-=", "*=", "/=", "%=", "<=", ">=", "==", "!=", "&&", "||", "<<", ">>",
     "+", "-", "*", "/", "%", "<", ">", "=", "!", "~", "&", "|", "^", "?", ":", ";", ",", ".",
     "(", ")", "[", "]", "{", "}",
@@ -201,11 +202,11 @@ private:
 
     bool ReadPunctuator(Token& token)
     {
-        for (const char* p : punctuators) {
-            size_t n = strlen(p);
-            if (position + n <= length && memcmp(text + position, p, n) == 0) {
+        for (std::string_view p : punctuators) {
+            size_t n = p.size();
+            if (position + n <= length && memcmp(text + position, p.data(), n) == 0) {
                 token.kind = TokenKind::Punctuator;
-                token.text = p;
+                token.text = std::string(p);
                 Advance(n);
                 return true;
             }

@@ -1,6 +1,8 @@
 #include "hlsl/Parser.h"
 
+#include <cstring>
 #include <set>
+#include <string_view>
 
 namespace hlsl {
 namespace {
@@ -59,10 +61,12 @@ private:
         return i < tokens.size() ? tokens[i] : tokens.back();
     }
     bool AtEnd() const { return Peek().kind == TokenKind::End; }
-    bool IsPunct(const char* text, size_t ahead = 0) const
+    // The spelling's length is known at compile time: no strlen per test.
+    template <size_t N>
+    bool IsPunct(const char (&text)[N], size_t ahead = 0) const
     {
         const Token& t = Peek(ahead);
-        return t.kind == TokenKind::Punctuator && t.text == text;
+        return t.kind == TokenKind::Punctuator && t.text.size() == N - 1 && memcmp(t.text.data(), text, N - 1) == 0;
     }
     bool IsWord(const char* text, size_t ahead = 0) const
     {
@@ -76,7 +80,13 @@ private:
             ++index;
         return t;
     }
-    bool Accept(const char* punct)
+    bool IsPunctText(const char* text) const
+    {
+        const Token& t = Peek();
+        return t.kind == TokenKind::Punctuator && t.text == text;
+    }
+    template <size_t N>
+    bool Accept(const char (&punct)[N])
     {
         if (!IsPunct(punct))
             return false;
@@ -120,7 +130,8 @@ private:
         }
         return "end of text";
     }
-    bool Expect(const char* punct)
+    template <size_t N>
+    bool Expect(const char (&punct)[N])
     {
         if (Accept(punct))
             return true;
@@ -595,7 +606,7 @@ private:
             {"*=", AssignOp::Multiply}, {"/=", AssignOp::Divide},
         };
         for (const auto& op : ops) {
-            if (IsPunct(op.text)) {
+            if (IsPunctText(op.text)) {
                 SourceLocation at = Next().location;
                 ExprPtr value = ParseAssignment();
                 ExprPtr e = NewBinary(ExprKind::Assign, at, std::move(target), std::move(value));
@@ -628,7 +639,7 @@ private:
     ExprPtr ParseBinary(int level)
     {
         static const struct {
-            const char* text;
+            std::string_view text;
             BinaryOp op;
             int level;
         } ops[] = {
@@ -651,9 +662,11 @@ private:
                 return left;
             }
             const Token& t = Peek();
+            if (t.kind != TokenKind::Punctuator)
+                return left;
             bool matched = false;
             for (const auto& op : ops) {
-                if (op.level == level && t.kind == TokenKind::Punctuator && t.text == op.text) {
+                if (op.level == level && std::string_view(t.text) == op.text) {
                     SourceLocation at = Next().location;
                     ExprPtr right = ParseBinary(level + 1);
                     left = NewBinary(ExprKind::Binary, at, std::move(left), std::move(right));
@@ -681,7 +694,7 @@ private:
             {"++", UnaryOp::PreIncrement}, {"--", UnaryOp::PreDecrement},
         };
         for (const auto& op : ops) {
-            if (IsPunct(op.text)) {
+            if (IsPunctText(op.text)) {
                 Next();
                 std::vector<ExprPtr> operands;
                 operands.push_back(ParseUnary());

@@ -195,21 +195,31 @@ LANES_INLINE Float4 TermValues(const LightTerm& term, const Vec3x4& p, const Vec
     return term.clampNegative ? ClampNegative(value) : value;
 }
 
-// The control's result for four vertices, all four components.
-LANES_INLINE Components EvaluateControl(const ControlSetup& control, const Components& vertexColor,
-                                        const Float4* termValues)
+LANES_INLINE Components Clamp01(const Components& c)
+{
+    return {Clamp01(c.b), Clamp01(c.g), Clamp01(c.r), Clamp01(c.a)};
+}
+
+// A lit control's result for four vertices, all four components.
+LANES_INLINE Components EvaluateLitControl(const ControlSetup& control, const Components& vertexColor,
+                                           const Float4* termValues)
 {
     const Components material = control.materialFromVertex ? vertexColor : control.material;
-    if (!control.lit)
-        return {Clamp01(material.b), Clamp01(material.g), Clamp01(material.r), Clamp01(material.a)};
     Components sum = control.ambientFromVertex ? vertexColor : control.ambient;
     for (int l = 0; l < control.lightCount; ++l) {
         const Float4 value = termValues[control.lightTerm[l]];
         const Components& color = control.lightColor[l];
         sum = {sum.b + value * color.b, sum.g + value * color.g, sum.r + value * color.r, sum.a + value * color.a};
     }
-    return {Clamp01(sum.b * material.b), Clamp01(sum.g * material.g), Clamp01(sum.r * material.r),
-            Clamp01(sum.a * material.a)};
+    return Clamp01(Components{sum.b * material.b, sum.g * material.g, sum.r * material.r, sum.a * material.a});
+}
+
+LANES_INLINE Components EvaluateControl(const ControlSetup& control, const Components& vertexColor,
+                                        const Float4* termValues)
+{
+    if (!control.lit)
+        return Clamp01(control.materialFromVertex ? vertexColor : control.material);
+    return EvaluateLitControl(control, vertexColor, termValues);
 }
 
 LANES_INLINE Float4 ByteLane(__m128i words, int shift)
@@ -276,9 +286,13 @@ LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool float
             return words;
         } else {
             const Components vertexColor = channel.vertexColors ? UnpackArgbLanes(vertexWords) : Components{};
-            Components result = EvaluateControl(channel.color, vertexColor, termValues);
-            if (!channel.controlsAlike)
+            Components result;
+            if constexpr (kMode == ChannelMode::kLit) {
+                result = EvaluateLitControl(channel.color, vertexColor, termValues);
+            } else {
+                result = EvaluateControl(channel.color, vertexColor, termValues);
                 result.a = EvaluateControl(channel.alpha, vertexColor, termValues).a;
+            }
             if (floatResultsUsed) {
                 Store4(&block.channelRed[c][j], result.r);
                 Store4(&block.channelGreen[c][j], result.g);
@@ -300,7 +314,7 @@ void EvaluateChannelPair(const LightingSetup& setup, VertexBlock& block, VertexR
         // the divisions and square roots of one group overlap the colour
         // arithmetic of the previous one.
         Float4 termValues[kMaxLightTerms];
-        if (kMode0 == ChannelMode::kLit || kMode1 == ChannelMode::kLit) {
+        if (setup.termCount > 0) {
             const Vec3x4 position = block.position.Load(j);
             const Vec3x4 normal = block.normal.Load(j);
             for (int t = 0; t < setup.termCount; ++t)
@@ -323,9 +337,11 @@ ChannelPairLoop LoopForSecond(ChannelMode mode1)
     case ChannelMode::kPassThrough:
         return EvaluateChannelPair<kMode0, ChannelMode::kPassThrough>;
     case ChannelMode::kLit:
+        return EvaluateChannelPair<kMode0, ChannelMode::kLit>;
+    case ChannelMode::kLitApart:
         break;
     }
-    return EvaluateChannelPair<kMode0, ChannelMode::kLit>;
+    return EvaluateChannelPair<kMode0, ChannelMode::kLitApart>;
 }
 
 ChannelPairLoop LoopFor(const LightingSetup& setup)
@@ -336,9 +352,11 @@ ChannelPairLoop LoopFor(const LightingSetup& setup)
     case ChannelMode::kPassThrough:
         return LoopForSecond<ChannelMode::kPassThrough>(setup.channels[1].mode);
     case ChannelMode::kLit:
+        return LoopForSecond<ChannelMode::kLit>(setup.channels[1].mode);
+    case ChannelMode::kLitApart:
         break;
     }
-    return LoopForSecond<ChannelMode::kLit>(setup.channels[1].mode);
+    return LoopForSecond<ChannelMode::kLitApart>(setup.channels[1].mode);
 }
 
 }  // namespace
@@ -362,8 +380,11 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
         ChannelSetup& channel = setup.channels[c];
         channel.color = SetUpControl(colorControl, material, ambient, hasVertexColors, setup, table);
         channel.alpha = SetUpControl(alphaControl, material, ambient, hasVertexColors, setup, table);
-        channel.controlsAlike = ChannelControl::AllFields(colorControl) == ChannelControl::AllFields(alphaControl);
-        channel.mode = channel.color.lit || channel.alpha.lit ? ChannelMode::kLit : ChannelMode::kPassThrough;
+        const bool controlsAlike = ChannelControl::AllFields(colorControl) == ChannelControl::AllFields(alphaControl);
+        if (!channel.color.lit && !channel.alpha.lit)
+            channel.mode = ChannelMode::kPassThrough;
+        else
+            channel.mode = controlsAlike ? ChannelMode::kLit : ChannelMode::kLitApart;
         channel.vertexBits = 0;
         channel.fixedBits = 0;
         if (channel.mode == ChannelMode::kPassThrough) {

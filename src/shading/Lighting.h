@@ -56,7 +56,8 @@ enum class ChannelMode : uint8_t {
     // 1/255, which packs back to the same byte, so the packed colour is
     // (vertex colour & vertexBits) | fixedBits.
     kPassThrough,
-    kLit,
+    kLit,       // colour and alpha controls alike and lit: one evaluation gives all four
+    kLitApart,  // colour and alpha controls differ, at least one lit
 };
 
 struct ChannelSetup {
@@ -66,8 +67,6 @@ struct ChannelSetup {
     ChannelMode mode;
     uint32_t vertexBits;
     uint32_t fixedBits;
-    // Colour and alpha controls alike: the colour control gives A as well.
-    bool controlsAlike;
 };
 
 struct LightingSetup {

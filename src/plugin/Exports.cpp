@@ -7,6 +7,7 @@
 #include "plugin/PluginState.h"
 #include "registers/BpRegisters.h"
 #include "renderer/RendererState.h"
+#include "textures/TextureCache.h"
 #include "vertex/DecodedVertexList.h"
 #include "vertex/DrawSubmission.h"
 
@@ -24,6 +25,7 @@ GX_EXPORT int32_t GXOpen(void)
     CreateFifo();
     OpenShared();
     OpenRenderer();
+    InitTextureCache();
     ResetBpRegisters();
     VertexPipelineInit();
     currentReader = &fifoReader;
@@ -37,6 +39,7 @@ GX_EXPORT int32_t GXOpen(void)
 GX_EXPORT void GXClose(void)
 {
     ReleaseDrawBuffers();
+    ShutdownTextureCache();
     CloseRenderer();
     FreeFifo();
     CloseShared();

@@ -4,6 +4,7 @@
 #include "renderer/FrameDump.h"
 #include "renderer/RendererState.h"
 #include "renderer/Statistics.h"
+#include "textures/TextureCache.h"
 #include "vertex/DrawSubmission.h"
 
 void EndOfFrame()
@@ -11,6 +12,7 @@ void EndOfFrame()
     DumpFrame();
     PresentScene();
     ++frameCount;
+    AgeTextures();
     ResetFrameStatistics();
     if (renderer.device) {
         // The whole target, with a depth range of 0 to 0 until the stream

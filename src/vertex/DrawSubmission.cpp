@@ -6,6 +6,7 @@
 #include "renderer/Statistics.h"
 #include "shading/ShaderCache.h"
 #include "shading/TransformVertices.h"
+#include "textures/TextureCache.h"
 #include "vertex/IndexGenerator.h"
 #include "vertex/VertexDecodeState.h"
 
@@ -158,6 +159,7 @@ void FlushBatch()
         device->UnlockIndexBuffer(drawBuffers.indexBuffer);
     const IndexGenerator& generator = indexGenerator;
     if (generator.vertexCount != 0 && drawBuffers.lockedVertices) {
+        SetupTextures();
         SelectPixelShader();
         SelectVertexShader();
         device->SetRenderState(gfx::RS_FILLMODE, settings.wireframe ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);

@@ -488,6 +488,20 @@ protected:
         Write(0x4A, w | (h << 10));
     }
 
+    // The copy into the texture at the destination address, which comes
+    // before any clear.
+    static std::vector<std::string> CopyCalls(const char* rectangle)
+    {
+        return {"CreateTexture(512, 512, 1, 0x1, 21, 0)", "GetSurfaceLevel(0)",
+                std::string("StretchRect(surface, ") + rectangle + ", surface, whole, 0)"};
+    }
+
+    static std::vector<std::string> Then(std::vector<std::string> calls, const std::string& call)
+    {
+        calls.push_back(call);
+        return calls;
+    }
+
     static constexpr uint32_t kClear = 1u << 11;
     static constexpr uint32_t kToDisplay = 1u << 14;
 };
@@ -499,7 +513,8 @@ TEST_F(EfbCopyTest, ClearFillsTheScaledRectangleWithTheClearColour)
     Write(0x40, 0x00);  // no depth update
     device->ClearCalls();
     Write(0x52, kClear);
-    EXPECT_EQ(device->Calls(), std::vector<std::string>{"ColorFill(surface, 0, 0, 1278, 958, 0xaa112233)"});
+    EXPECT_EQ(device->Calls(),
+              Then(CopyCalls("[0, 0, 1278, 958]"), "ColorFill(surface, 0, 0, 1278, 958, 0xaa112233)"));
     EXPECT_EQ(frameCount, 0);
 }
 
@@ -509,7 +524,8 @@ TEST_F(EfbCopyTest, RectangleStartsAtTheSourceCorner)
     Write(0x41, 0x08);
     device->ClearCalls();
     Write(0x52, kClear);
-    EXPECT_EQ(device->Calls(), std::vector<std::string>{"ColorFill(surface, 20, 40, 218, 138, 0xaa112233)"});
+    EXPECT_EQ(device->Calls(),
+              Then(CopyCalls("[20, 40, 218, 138]"), "ColorFill(surface, 20, 40, 218, 138, 0xaa112233)"));
 }
 
 TEST_F(EfbCopyTest, ClearWithDepthUpdateOnlyClearsDepthAndStencil)
@@ -519,7 +535,7 @@ TEST_F(EfbCopyTest, ClearWithDepthUpdateOnlyClearsDepthAndStencil)
     Write(0x40, 0x10);
     device->ClearCalls();
     Write(0x52, kClear);
-    EXPECT_EQ(device->Calls(), std::vector<std::string>{"Clear(6, 0x00000000, 0.5, 0)"});
+    EXPECT_EQ(device->Calls(), Then(CopyCalls("[0, 0, 1278, 958]"), "Clear(6, 0x00000000, 0.5, 0)"));
 }
 
 TEST_F(EfbCopyTest, CopyWithoutTheClearBitClearsNothing)
@@ -529,7 +545,7 @@ TEST_F(EfbCopyTest, CopyWithoutTheClearBitClearsNothing)
     Write(0x40, 0x10);
     device->ClearCalls();
     Write(0x52, 0x000003);
-    EXPECT_TRUE(device->Calls().empty());
+    EXPECT_EQ(device->Calls(), CopyCalls("[0, 0, 1278, 958]"));
     EXPECT_EQ(frameCount, 0);
 }
 

@@ -34,37 +34,41 @@ private:
     bool initialised_;
 };
 
-// Blue, green, red bytes per pixel, rows padded to four bytes.
-std::vector<BYTE> BgrRows(const gfx::Image& image, UINT stride)
+// Blue, green, red (and with four bytes a pixel, alpha) bytes per pixel, rows
+// padded to four bytes.
+std::vector<BYTE> BgrRows(const gfx::Image& image, UINT bytesPerPixel, UINT stride)
 {
     std::vector<BYTE> rows(size_t(stride) * image.height, 0);
     for (uint32_t y = 0; y < image.height; ++y) {
         BYTE* out = &rows[size_t(y) * stride];
         const uint32_t* in = &image.pixels[size_t(y) * image.width];
-        for (uint32_t x = 0; x < image.width; ++x) {
-            out[3 * x + 0] = BYTE(in[x]);
-            out[3 * x + 1] = BYTE(in[x] >> 8);
-            out[3 * x + 2] = BYTE(in[x] >> 16);
+        for (uint32_t x = 0; x < image.width; ++x, out += bytesPerPixel) {
+            out[0] = BYTE(in[x]);
+            out[1] = BYTE(in[x] >> 8);
+            out[2] = BYTE(in[x] >> 16);
+            if (bytesPerPixel == 4)
+                out[3] = BYTE(in[x] >> 24);
         }
     }
     return rows;
 }
 
-bool Encode(IWICImagingFactory* factory, const wchar_t* path, const gfx::Image& image)
+bool Encode(IWICImagingFactory* factory, const wchar_t* path, const gfx::Image& image, UINT bytesPerPixel)
 {
     IWICStream* stream = nullptr;
     IWICBitmapEncoder* encoder = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
     bool written = false;
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    const UINT stride = (3 * image.width + 3) & ~3u;
-    std::vector<BYTE> rows = BgrRows(image, stride);
+    const WICPixelFormatGUID wanted = bytesPerPixel == 4 ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+    WICPixelFormatGUID format = wanted;
+    const UINT stride = (bytesPerPixel * image.width + 3) & ~3u;
+    std::vector<BYTE> rows = BgrRows(image, bytesPerPixel, stride);
     if (SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path, GENERIC_WRITE)) &&
         SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
         SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
         SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
         SUCCEEDED(frame->SetSize(image.width, image.height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-        IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) &&
+        IsEqualGUID(format, wanted) &&
         SUCCEEDED(frame->WritePixels(image.height, stride, UINT(rows.size()), rows.data())) &&
         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit()))
         written = true;
@@ -74,9 +78,7 @@ bool Encode(IWICImagingFactory* factory, const wchar_t* path, const gfx::Image& 
     return written;
 }
 
-}  // namespace
-
-bool WritePngFile(const char* path, const gfx::Image& image)
+bool WritePng(const char* path, const gfx::Image& image, UINT bytesPerPixel)
 {
     if (image.width == 0 || image.height == 0 || image.pixels.size() != size_t(image.width) * image.height)
         return false;
@@ -91,11 +93,23 @@ bool WritePngFile(const char* path, const gfx::Image& image)
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&factory))))
         return false;
-    const bool written = Encode(factory, widePath.data(), image);
+    const bool written = Encode(factory, widePath.data(), image, bytesPerPixel);
     factory->Release();
     if (!written)
         DeleteFileW(widePath.data());
     return written;
+}
+
+}  // namespace
+
+bool WritePngFile(const char* path, const gfx::Image& image)
+{
+    return WritePng(path, image, 3);
+}
+
+bool WritePngFileWithAlpha(const char* path, const gfx::Image& image)
+{
+    return WritePng(path, image, 4);
 }
 
 }  // namespace platform

@@ -1,0 +1,77 @@
+// Decoding a 1024 x 1024 texture of each format, with the plain and the SIMD
+// decoders, and the memcpy bandwidth of the machine over the same 4 MiB of
+// output for comparison. Bytes per second count the pixels written.
+#include "config/Settings.h"
+#include "plugin/ExpansionTables.h"
+#include "textures/TextureDecoder.h"
+#include "textures/TlutMemory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSize = 1024;
+constexpr uint32_t kOutputBytes = kSize * kSize * 4;
+
+const std::vector<uint8_t>& RandomTexels()
+{
+    static const std::vector<uint8_t> texels = [] {
+        std::vector<uint8_t> bytes(kOutputBytes);
+        std::mt19937 random(3);
+        for (uint8_t& byte : bytes)
+            byte = uint8_t(random());
+        return bytes;
+    }();
+    return texels;
+}
+
+void BM_MemcpyOutputSize(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kOutputBytes, 1), destination(kOutputBytes);
+    for (auto _ : state) {
+        std::memcpy(destination.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
+}
+
+// Arguments: GX format, palette format, 1 for the SIMD decoders.
+void BM_Decode1024(benchmark::State& state)
+{
+    FillExpansionTables();
+    const std::vector<uint8_t>& texels = RandomTexels();
+    std::memcpy(tlutMemory, texels.data(), kTlutMemorySize);
+    settings.UseMMX = state.range(2) != 0;
+    std::vector<uint32_t> pixels(kSize * kSize);
+    const uint32_t format = uint32_t(state.range(0)), paletteFormat = uint32_t(state.range(1));
+    for (auto _ : state) {
+        DecodeTexture(pixels.data(), texels.data(), kSize, kSize, format, 0, paletteFormat);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    settings.UseMMX = false;
+    state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
+}
+
+void Formats(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"format", "palette", "simd"});
+    for (int64_t simd : {0, 1}) {
+        for (int64_t format : {TexFormat::RGBA8, TexFormat::RGB565, TexFormat::RGB5A3, TexFormat::I8, TexFormat::IA8,
+                               TexFormat::I4, TexFormat::IA4, TexFormat::CMPR})
+            benchmark->Args({format, 0, simd});
+        for (int64_t format : {TexFormat::C4, TexFormat::C8, TexFormat::C14X2})
+            for (int64_t palette : {PaletteFormat::IA8, PaletteFormat::RGB565, PaletteFormat::RGB5A3})
+                benchmark->Args({format, palette, simd});
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyOutputSize);
+BENCHMARK(BM_Decode1024)->Apply(Formats);

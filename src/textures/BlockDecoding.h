@@ -1,0 +1,76 @@
+// What the format decoders share: the block shapes, one decode job, the walk
+// over the blocks of a texture, and the decoders of each family of formats.
+// Only the texture decoders include this.
+#pragma once
+
+#include <cstdint>
+
+struct BlockShape {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytes;
+};
+
+constexpr BlockShape kBlock8x8{8, 8, 32};
+constexpr BlockShape kBlock8x4{8, 4, 32};
+constexpr BlockShape kBlock4x4{4, 4, 32};
+constexpr BlockShape kBlockRgba8{4, 4, 64};
+
+struct DecodeJob {
+    uint32_t* destination;  // row pitch: paddedWidth pixels
+    const uint8_t* source;
+    uint32_t paddedWidth;
+    uint32_t height;
+    const uint32_t* palette;  // pixels of the palette entries, for C4, C8, C14X2
+};
+
+// Calls decodeBlock(firstPixel, pitch, blockBytes) for every block: left to
+// right across the padded width, then block rows down to the height rounded
+// up, the source read in that order.
+template <typename DecodeBlock>
+inline void ForEachBlock(const BlockShape& shape, const DecodeJob& job, DecodeBlock decodeBlock)
+{
+    const uint32_t pitch = job.paddedWidth;
+    const uint32_t blocksPerRow = pitch / shape.width;
+    const uint32_t blockRows = (job.height + shape.height - 1) / shape.height;
+    const uint8_t* source = job.source;
+    for (uint32_t blockRow = 0; blockRow < blockRows; ++blockRow) {
+        uint32_t* pixels = job.destination + blockRow * shape.height * pitch;
+        for (uint32_t block = 0; block < blocksPerRow; ++block) {
+            decodeBlock(pixels, pitch, source);
+            pixels += shape.width;
+            source += shape.bytes;
+        }
+    }
+}
+
+using FormatDecoder = void (*)(const DecodeJob& job);
+
+// Intensity formats (IntensityFormats.cpp).
+void DecodeI4(const DecodeJob& job);
+void DecodeI4Simd(const DecodeJob& job);
+void DecodeI8(const DecodeJob& job);
+void DecodeI8Simd(const DecodeJob& job);
+void DecodeIa4(const DecodeJob& job);
+void DecodeIa4Simd(const DecodeJob& job);
+void DecodeIa8(const DecodeJob& job);
+void DecodeIa8Simd(const DecodeJob& job);
+
+// Direct colour formats (ColorFormats.cpp).
+void DecodeRgb565(const DecodeJob& job);
+void DecodeRgb565Simd(const DecodeJob& job);
+void DecodeRgb5a3(const DecodeJob& job);
+void DecodeRgb5a3Simd(const DecodeJob& job);
+void DecodeRgba8(const DecodeJob& job);
+void DecodeRgba8Simd(const DecodeJob& job);
+
+// Colour-indexed formats (PaletteFormats.cpp).
+void DecodeC4(const DecodeJob& job);
+void DecodeC8(const DecodeJob& job);
+void DecodeC14x2(const DecodeJob& job);
+// The pixels of the first entryCount palette entries at paletteOffset bytes
+// into palette memory, which wraps at its end. Valid until the next call.
+const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat, uint32_t entryCount);
+
+// Compressed format (CompressedFormat.cpp).
+void DecodeCmpr(const DecodeJob& job);

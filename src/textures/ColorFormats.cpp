@@ -1,0 +1,135 @@
+// RGB565, RGB5A3 and RGBA8: texels that carry their colour themselves.
+#include "textures/BlockDecoding.h"
+#include "textures/SimdPixels.h"
+#include "textures/TexelConversion.h"
+
+namespace {
+
+__m128i HighBytes()
+{
+    return _mm_set1_epi16(short(0xFF00));
+}
+
+// A 4 x 4 block of big-endian 16-bit texels, two rows per 16 bytes; convert
+// gives the blue | green << 8 and red | alpha << 8 lanes of eight texels.
+template <typename Convert>
+void DecodeBlock16(uint32_t* pixels, uint32_t pitch, const uint8_t* source, Convert convert)
+{
+    __m128i blueGreen, redAlpha;
+    convert(LoadBytes(source), &blueGreen, &redAlpha);
+    StorePixelHalves(pixels, pixels + pitch, blueGreen, redAlpha);
+    convert(LoadBytes(source + 16), &blueGreen, &redAlpha);
+    StorePixelHalves(pixels + 2 * pitch, pixels + 3 * pitch, blueGreen, redAlpha);
+}
+
+// Red bits 15 to 11, green 10 to 5, blue 4 to 0.
+void ConvertRgb565(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+{
+    const __m128i texels = SwapBytesInWords(bytes);
+    const __m128i red = ExpandPlacedField(PlaceField(texels, -2, 0x1F << 9), kExpand5At9);
+    const __m128i green = ExpandPlacedField(PlaceField(texels, 0, 0x3F << 5), kExpand6At5);
+    const __m128i blue = ExpandPlacedField(PlaceField(texels, 9, 0x1F << 9), kExpand5At9);
+    *blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+    *redAlpha = _mm_or_si128(red, HighBytes());
+}
+
+// Bit 15 set: red bits 14 to 10, green 9 to 5, blue 4 to 0; opaque.
+void ConvertRgb555(__m128i texels, __m128i* blueGreen, __m128i* redAlpha)
+{
+    const __m128i red = ExpandPlacedField(PlaceField(texels, -1, 0x1F << 9), kExpand5At9);
+    const __m128i green = ExpandPlacedField(PlaceField(texels, 0, 0x1F << 5), kExpand5At5);
+    const __m128i blue = ExpandPlacedField(PlaceField(texels, 9, 0x1F << 9), kExpand5At9);
+    *blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+    *redAlpha = _mm_or_si128(red, HighBytes());
+}
+
+// Works on the bytes as they lie, first | second << 8: the low nibbles are
+// red and blue, the high ones alpha and green, each in its own byte.
+void ConvertRgb4443(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+{
+    const __m128i nibbles = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_and_si128(bytes, nibbles), high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibbles);
+    const __m128i redBlue = Expand4To8Bytes(low);
+    const __m128i green = _mm_and_si128(Expand4To8Bytes(high), HighBytes());
+    const __m128i alpha = _mm_slli_epi16(ExpandPlacedField(PlaceField(high, 12, 0x7 << 12), kExpand3At12), 8);
+    *blueGreen = _mm_or_si128(_mm_srli_epi16(redBlue, 8), green);
+    *redAlpha = _mm_or_si128(_mm_andnot_si128(HighBytes(), redBlue), alpha);
+}
+
+// Bit 15 picks the reading of each texel; eight texels of one reading, as
+// textures mostly have, skip the other.
+void ConvertRgb5a3(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+{
+    const __m128i opaque = _mm_srai_epi16(_mm_slli_epi16(bytes, 8), 15);
+    const int opaqueLanes = _mm_movemask_epi8(opaque);
+    if (opaqueLanes == 0xFFFF) {
+        ConvertRgb555(SwapBytesInWords(bytes), blueGreen, redAlpha);
+        return;
+    }
+    ConvertRgb4443(bytes, blueGreen, redAlpha);
+    if (opaqueLanes == 0)
+        return;
+    __m128i blueGreen555, redAlpha555;
+    ConvertRgb555(SwapBytesInWords(bytes), &blueGreen555, &redAlpha555);
+    *blueGreen = _mm_or_si128(_mm_and_si128(opaque, blueGreen555), _mm_andnot_si128(opaque, *blueGreen));
+    *redAlpha = _mm_or_si128(_mm_and_si128(opaque, redAlpha555), _mm_andnot_si128(opaque, *redAlpha));
+}
+
+}  // namespace
+
+void DecodeRgb565(const DecodeJob& job)
+{
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
+            for (uint32_t x = 0; x < 4; ++x)
+                pixels[x] = Rgb565Pixel(ReadBigEndian16(source + 2 * x));
+    });
+}
+
+void DecodeRgb565Simd(const DecodeJob& job)
+{
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        DecodeBlock16(pixels, pitch, source, ConvertRgb565);
+    });
+}
+
+void DecodeRgb5a3(const DecodeJob& job)
+{
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
+            for (uint32_t x = 0; x < 4; ++x)
+                pixels[x] = Rgb5a3Pixel(ReadBigEndian16(source + 2 * x));
+    });
+}
+
+void DecodeRgb5a3Simd(const DecodeJob& job)
+{
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        DecodeBlock16(pixels, pitch, source, ConvertRgb5a3);
+    });
+}
+
+// 64 bytes a block: 16 alpha-red pairs, then 16 green-blue pairs.
+void DecodeRgba8(const DecodeJob& job)
+{
+    ForEachBlock(kBlockRgba8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch)
+            for (uint32_t x = 0; x < 4; ++x) {
+                const uint8_t* alphaRed = source + 8 * row + 2 * x;
+                const uint8_t* greenBlue = alphaRed + 32;
+                pixels[x] = ArgbPixel(alphaRed[0], alphaRed[1], greenBlue[0], greenBlue[1]);
+            }
+    });
+}
+
+void DecodeRgba8Simd(const DecodeJob& job)
+{
+    ForEachBlock(kBlockRgba8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t half = 0; half < 2; ++half, source += 16, pixels += 2 * pitch) {
+            // Swapped, the pairs are red | alpha << 8 and blue | green << 8.
+            const __m128i redAlpha = SwapBytesInWords(LoadBytes(source));
+            const __m128i blueGreen = SwapBytesInWords(LoadBytes(source + 32));
+            StorePixelHalves(pixels, pixels + pitch, blueGreen, redAlpha);
+        }
+    });
+}

@@ -3,8 +3,10 @@
 #include "command/CommandProcessor.h"
 #include "fifo/DataReader.h"
 #include "platform/MessageBox.h"
+#include "renderer/Statistics.h"
 #include "vertex/VertexDecoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@ void CreateFifo()
     gxFifo.buffer = static_cast<uint8_t*>(std::calloc(kFifoSize, 1));
     gxFifo.readPointer = gxFifo.buffer;
     gxFifo.pendingBytes = 0;
+    gxFifo.bytesToDrop = 0;
     if (!gxFifo.buffer)
         platform::ShowMessage(nullptr, "Failed to create GX fifo", "Video Plugin", platform::kMessageOk);
 }
@@ -27,6 +30,7 @@ void FreeFifo()
     gxFifo.buffer = nullptr;
     gxFifo.readPointer = nullptr;
     gxFifo.pendingBytes = 0;
+    gxFifo.bytesToDrop = 0;
 }
 
 uint8_t PeekByte(uint32_t offset)
@@ -93,8 +97,41 @@ bool IsCommandComplete()
     if (gxFifo.pendingBytes == 0)
         return false;
     const int64_t byteCount = CommandByteCount(PeekByte(0));
+    if (byteCount >= int64_t(kFifoSize)) {
+        gxFifo.bytesToDrop = uint64_t(byteCount);
+        ++statistics.badCommands;
+        return false;
+    }
     return byteCount >= 0 && byteCount < int64_t(gxFifo.pendingBytes);
 }
+
+namespace {
+
+void DropBytesOfOversizedCommand()
+{
+    const uint32_t dropped = uint32_t(std::min<uint64_t>(gxFifo.bytesToDrop, gxFifo.pendingBytes));
+    gxFifo.readPointer += dropped;
+    gxFifo.pendingBytes -= dropped;
+    gxFifo.bytesToDrop -= dropped;
+}
+
+// Runs every complete command at the front of the buffer.
+void ExecuteCompleteCommands()
+{
+    for (;;) {
+        if (gxFifo.bytesToDrop > 0) {
+            DropBytesOfOversizedCommand();
+            if (gxFifo.bytesToDrop > 0)
+                return;  // the rest comes with later blocks
+        }
+        if (IsCommandComplete())
+            ExecuteCommand();
+        else if (gxFifo.bytesToDrop == 0)
+            return;
+    }
+}
+
+}  // namespace
 
 void CompactFifo()
 {
@@ -122,7 +159,6 @@ void WriteFifo(const uint8_t* data, uint32_t length)
     // Each command leaves the next one at readPointer; the rest moves to the
     // start of the buffer once, when the block is done, so a block costs time
     // linear in its size.
-    while (IsCommandComplete())
-        ExecuteCommand();
+    ExecuteCompleteCommands();
     CompactFifo();
 }

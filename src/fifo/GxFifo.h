@@ -10,6 +10,9 @@ struct GxFifo {
     uint8_t* buffer = nullptr;  // null before GXOpen, after GXClose or a failed allocation
     uint8_t* readPointer = nullptr;
     uint32_t pendingBytes = 0;
+    // A command longer than the buffer can never be complete; its bytes are
+    // dropped as they arrive, so the commands after it still run.
+    uint64_t bytesToDrop = 0;
 };
 
 extern GxFifo gxFifo;

@@ -1,5 +1,7 @@
 #include "PluginFixture.h"
 
+#include <algorithm>
+
 using namespace gxtest;
 
 namespace {
@@ -142,6 +144,25 @@ TEST_F(FifoTest, BlockLargerThanTheFreeSpaceIsDroppedWhole)
     Feed({0x00, 0x56, 0x78, 0x00});
     EXPECT_TRUE(platform::ShownMessages().empty());
     EXPECT_EQ(tokenCell, 0x5678);
+}
+
+TEST_F(FifoTest, CommandLongerThanTheBufferIsDroppedAndTheStreamGoesOn)
+{
+    // Float x, y, z positions: 65535 vertices of 12 bytes are 786420 bytes;
+    // with eight float s, t coordinates each vertex takes 76, 4980660 in all.
+    Run(Join({Cp(0x50, 1 << 9), Cp(0x60, 0x5555), Cp(0x70, 1 | 4 << 1 | 1 << 21 | 4 << 22),
+              Cp(0x80, 1 | 4 << 1 | 1 << 9 | 4 << 10 | 1 << 18 | 4 << 19 | 1 << 27 | 4 << 28),
+              Cp(0x90, 1 << 5 | 4 << 6 | 1 << 14 | 4 << 15 | 1 << 23 | 4 << 24)}));
+    const size_t drawBytes = 3 + size_t(0xFFFF) * 76;
+    const Bytes stream = Join({Draw(0x90, 0xFFFF, drawBytes - 3, 0x61), Bp(0x47, 0x77), {0x00}});
+    for (size_t at = 0; at < stream.size(); at += 1 << 20) {
+        const size_t size = std::min<size_t>(1 << 20, stream.size() - at);
+        GXWriteFifo(stream.data() + at, uint32_t(size));
+    }
+    EXPECT_TRUE(platform::ShownMessages().empty());
+    EXPECT_EQ(tokenCell, 0x77);
+    EXPECT_EQ(gxFifo.pendingBytes, 1u);
+    EXPECT_EQ(statistics.badCommands, 1);
 }
 
 TEST_F(FifoTest, BlockFillingTheWholeBufferIsAccepted)

@@ -1,6 +1,8 @@
 // Decoding a 1024 x 1024 texture of each format, with the plain and the SIMD
 // decoders, and the memcpy bandwidth of the machine over the same 4 MiB of
-// output for comparison. Bytes per second count the pixels written.
+// output for comparison. Bytes per second count the pixels written. Texels
+// and palettes are random bytes, the hardest case for the decoders that
+// branch; RGB5A3 is measured on textures of both kinds.
 #include "config/Settings.h"
 #include "plugin/ExpansionTables.h"
 #include "textures/TextureDecoder.h"
@@ -40,6 +42,22 @@ void BM_MemcpyOutputSize(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
 }
 
+// RGB5A3 texels of random colours, opaque in the top half of the texture and
+// translucent in the bottom half, as textures with alpha mostly are: random
+// bytes mix both readings from texel to texel.
+const std::vector<uint8_t>& Rgb5a3HalvesTexels()
+{
+    static const std::vector<uint8_t> texels = [] {
+        std::vector<uint8_t> bytes(RandomTexels().begin(), RandomTexels().begin() + kSize * kSize * 2);
+        for (size_t texel = 0; texel < kSize * kSize; ++texel) {
+            const bool topHalf = texel < kSize * kSize / 2;
+            bytes[2 * texel] = uint8_t(topHalf ? bytes[2 * texel] | 0x80 : bytes[2 * texel] & 0x7F);
+        }
+        return bytes;
+    }();
+    return texels;
+}
+
 // Arguments: GX format, palette format, 1 for the SIMD decoders.
 void BM_Decode1024(benchmark::State& state)
 {
@@ -51,6 +69,22 @@ void BM_Decode1024(benchmark::State& state)
     const uint32_t format = uint32_t(state.range(0)), paletteFormat = uint32_t(state.range(1));
     for (auto _ : state) {
         DecodeTexture(pixels.data(), texels.data(), kSize, kSize, format, 0, paletteFormat);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    settings.UseMMX = false;
+    state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
+}
+
+// Argument: 1 for the SIMD decoders.
+void BM_DecodeRgb5a3Halves1024(benchmark::State& state)
+{
+    FillExpansionTables();
+    const std::vector<uint8_t>& texels = Rgb5a3HalvesTexels();
+    settings.UseMMX = state.range(0) != 0;
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (auto _ : state) {
+        DecodeTexture(pixels.data(), texels.data(), kSize, kSize, TexFormat::RGB5A3, 0, 0);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
@@ -75,3 +109,4 @@ void Formats(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_MemcpyOutputSize);
 BENCHMARK(BM_Decode1024)->Apply(Formats);
+BENCHMARK(BM_DecodeRgb5a3Halves1024)->ArgName("simd")->Arg(0)->Arg(1);

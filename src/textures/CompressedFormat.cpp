@@ -1,6 +1,7 @@
 // CMPR: 8 x 8 blocks of four 4 x 4 sub-blocks (top left, top right, bottom
 // left, bottom right), each two RGB565 colours and 2 bits per texel.
 #include "textures/BlockDecoding.h"
+#include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
 
 namespace {
@@ -52,6 +53,87 @@ void DecodeSubBlock(uint32_t* pixels, uint32_t pitch, const uint8_t* source)
     }
 }
 
+// SSE2: the four colours of a sub-block as the pixels of one vector. They
+// are worked out in 16-bit lanes of blue, green, red and alpha: colour 0 in
+// lanes 0 to 3, colour 1 in lanes 4 to 7. Each lane takes its own field and
+// moves it where one high multiplication expands it exactly (blue and red to
+// bit 9, green stays at bit 5).
+__m128i SubBlockColorsSimd(const uint8_t* source)
+{
+    const uint16_t value0 = ReadBigEndian16(source), value1 = ReadBigEndian16(source + 2);
+    const __m128i values = _mm_unpacklo_epi64(_mm_set1_epi16(short(value0)), _mm_set1_epi16(short(value1)));
+    const __m128i fields =
+        _mm_and_si128(values, _mm_setr_epi16(0x1F, 0x7E0, short(0xF800), 0, 0x1F, 0x7E0, short(0xF800), 0));
+    const __m128i placed = _mm_or_si128(_mm_mullo_epi16(fields, _mm_setr_epi16(512, 1, 0, 0, 512, 1, 0, 0)),
+                                        _mm_mulhi_epu16(fields, _mm_setr_epi16(0, 0, 16384, 0, 0, 0, 16384, 0)));
+    const __m128i expand = _mm_setr_epi16(kExpand5At9, kExpand6At5, kExpand5At9, 0, kExpand5At9, kExpand6At5,
+                                          kExpand5At9, 0);
+    const __m128i alpha = _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255);
+    const __m128i colors = _mm_or_si128(_mm_mulhi_epu16(placed, expand), alpha);
+    // With the halves swapped, one sum gives (2 c0 + c1) / 3 in the low half
+    // and (c0 + 2 c1) / 3 in the high half; x / 3 is exact as
+    // (x * 21846) >> 16 for every sum of 8-bit values here.
+    const __m128i swapped = _mm_shuffle_epi32(colors, _MM_SHUFFLE(1, 0, 3, 2));
+    const __m128i thirds =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(colors, colors), swapped), _mm_set1_epi16(21846));
+    const __m128i halves = _mm_srli_epi16(_mm_add_epi16(colors, swapped), 1);
+    // Three colours: the middle, then the far third without alpha.
+    const __m128i threeColors = _mm_unpackhi_epi64(halves, _mm_andnot_si128(alpha, thirds));
+    const __m128i fourColors = _mm_set1_epi16(short(value0 > value1 ? -1 : 0));
+    const __m128i colors23 = _mm_or_si128(_mm_and_si128(fourColors, thirds), _mm_andnot_si128(fourColors, threeColors));
+    return _mm_packus_epi16(colors, colors23);
+}
+
+// For each row byte, the lanes of the four texels whose colour number has
+// bit 0 set, and those with bit 1 set; the left texel's number is bits 7, 6.
+struct RowMasks {
+    __m128i bit0[256];
+    __m128i bit1[256];
+};
+
+const RowMasks& GetRowMasks()
+{
+    static const RowMasks masks = [] {
+        RowMasks built;
+        for (int row = 0; row < 256; ++row) {
+            int bit0[4], bit1[4];
+            for (int texel = 0; texel < 4; ++texel) {
+                const int number = (row >> (6 - 2 * texel)) & 3;
+                bit0[texel] = number & 1 ? -1 : 0;
+                bit1[texel] = number & 2 ? -1 : 0;
+            }
+            built.bit0[row] = _mm_setr_epi32(bit0[0], bit0[1], bit0[2], bit0[3]);
+            built.bit1[row] = _mm_setr_epi32(bit1[0], bit1[1], bit1[2], bit1[3]);
+        }
+        return built;
+    }();
+    return masks;
+}
+
+// One row: colour number bit 0 picks between colours 0 and 1 and between 2
+// and 3, bit 1 between those two.
+void StoreRowSimd(uint32_t* pixels, uint8_t numbers, const RowMasks& masks, __m128i color0, __m128i flip01,
+                  __m128i color2, __m128i flip23)
+{
+    const __m128i bit0 = masks.bit0[numbers];
+    const __m128i low = _mm_xor_si128(color0, _mm_and_si128(flip01, bit0));
+    const __m128i high = _mm_xor_si128(color2, _mm_and_si128(flip23, bit0));
+    StorePixels(pixels, _mm_xor_si128(low, _mm_and_si128(_mm_xor_si128(low, high), masks.bit1[numbers])));
+}
+
+inline __attribute__((always_inline)) void DecodeSubBlockSimd(uint32_t* pixels, uint32_t pitch,
+                                                              const uint8_t* source, const RowMasks& masks)
+{
+    const __m128i colors = SubBlockColorsSimd(source);
+    const __m128i color0 = _mm_shuffle_epi32(colors, 0x00), color2 = _mm_shuffle_epi32(colors, 0xAA);
+    const __m128i flip01 = _mm_xor_si128(color0, _mm_shuffle_epi32(colors, 0x55));
+    const __m128i flip23 = _mm_xor_si128(color2, _mm_shuffle_epi32(colors, 0xFF));
+    StoreRowSimd(pixels, source[4], masks, color0, flip01, color2, flip23);
+    StoreRowSimd(pixels + pitch, source[5], masks, color0, flip01, color2, flip23);
+    StoreRowSimd(pixels + 2 * pitch, source[6], masks, color0, flip01, color2, flip23);
+    StoreRowSimd(pixels + 3 * pitch, source[7], masks, color0, flip01, color2, flip23);
+}
+
 }  // namespace
 
 void DecodeCmpr(const DecodeJob& job)
@@ -61,5 +143,16 @@ void DecodeCmpr(const DecodeJob& job)
         DecodeSubBlock(pixels + 4, pitch, source + 8);
         DecodeSubBlock(pixels + 4 * pitch, pitch, source + 16);
         DecodeSubBlock(pixels + 4 * pitch + 4, pitch, source + 24);
+    });
+}
+
+void DecodeCmprSimd(const DecodeJob& job)
+{
+    const RowMasks& masks = GetRowMasks();
+    ForEachBlock(kBlock8x8, job, [&masks](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        DecodeSubBlockSimd(pixels, pitch, source, masks);
+        DecodeSubBlockSimd(pixels + 4, pitch, source + 8, masks);
+        DecodeSubBlockSimd(pixels + 4 * pitch, pitch, source + 16, masks);
+        DecodeSubBlockSimd(pixels + 4 * pitch + 4, pitch, source + 24, masks);
     });
 }

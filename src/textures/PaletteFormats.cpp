@@ -45,16 +45,25 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
     return palettePixels;
 }
 
+// The rows are written out texel by texel: the look-ups of a row are then
+// independent of each other and of the loop, which the palette's size (up to
+// 64 KiB) makes worth it.
+
 // 8 x 8 blocks of 4-bit indices, the high nibble the left texel.
 void DecodeC4(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock8x8, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 8; ++row, pixels += pitch, source += 4)
-            for (uint32_t x = 0; x < 4; ++x) {
-                pixels[2 * x] = palette[source[x] >> 4];
-                pixels[2 * x + 1] = palette[source[x] & 0xF];
-            }
+        for (uint32_t row = 0; row < 8; ++row, pixels += pitch, source += 4) {
+            pixels[0] = palette[source[0] >> 4];
+            pixels[1] = palette[source[0] & 0xF];
+            pixels[2] = palette[source[1] >> 4];
+            pixels[3] = palette[source[1] & 0xF];
+            pixels[4] = palette[source[2] >> 4];
+            pixels[5] = palette[source[2] & 0xF];
+            pixels[6] = palette[source[3] >> 4];
+            pixels[7] = palette[source[3] & 0xF];
+        }
     });
 }
 
@@ -62,9 +71,16 @@ void DecodeC8(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock8x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 8; ++x)
-                pixels[x] = palette[source[x]];
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
+            pixels[0] = palette[source[0]];
+            pixels[1] = palette[source[1]];
+            pixels[2] = palette[source[2]];
+            pixels[3] = palette[source[3]];
+            pixels[4] = palette[source[4]];
+            pixels[5] = palette[source[5]];
+            pixels[6] = palette[source[6]];
+            pixels[7] = palette[source[7]];
+        }
     });
 }
 
@@ -73,8 +89,11 @@ void DecodeC14x2(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock4x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = palette[ReadBigEndian16(source + 2 * x) & 0x3FFF];
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
+            pixels[0] = palette[ReadBigEndian16(source) & 0x3FFF];
+            pixels[1] = palette[ReadBigEndian16(source + 2) & 0x3FFF];
+            pixels[2] = palette[ReadBigEndian16(source + 4) & 0x3FFF];
+            pixels[3] = palette[ReadBigEndian16(source + 6) & 0x3FFF];
+        }
     });
 }

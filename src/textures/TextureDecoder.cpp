@@ -14,7 +14,7 @@ struct FormatEntry {
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
-// Where SIMD does not pay (palette look-ups, CMPR) both paths are the same.
+// Where SIMD does not pay (palette look-ups) both paths are the same.
 const FormatEntry kFormats[16] = {
     {&kBlock8x8, DecodeI4, DecodeI4Simd, 0},
     {&kBlock8x4, DecodeI8, DecodeI8Simd, 0},
@@ -30,7 +30,7 @@ const FormatEntry kFormats[16] = {
     {},
     {},
     {},
-    {&kBlock8x8, DecodeCmpr, DecodeCmpr, 0},
+    {&kBlock8x8, DecodeCmpr, DecodeCmprSimd, 0},
     {},
 };
 

@@ -71,6 +71,17 @@ LANES_INLINE void StoreGeometryLanes(VertexRecord* records, const Vec3x4& p, con
         StoreGeometry(records[3], lane3, _mm_movehl_ps(normalYZ23, normalYZ23));
 }
 
+// Requests the lines that the passes will write in four records. A
+// prefetch never faults, so records beyond the draw's may be named.
+LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t bytesWritten)
+{
+    for (int k = 0; k < 4; ++k) {
+        const char* const record = reinterpret_cast<const char*>(&records[k]);
+        _mm_prefetch(record, _MM_HINT_T0);
+        _mm_prefetch(record + bytesWritten - 1, _MM_HINT_T0);
+    }
+}
+
 // One loop for each kind of draw, so that the loop tests nothing per vertex.
 template <bool kIndexed, bool kNormals>
 void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records)
@@ -104,6 +115,7 @@ void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, Verte
             block.normal.Store(j, normal);
         }
         StoreGeometryLanes(records + j, position, normal, lanes);
+        PrefetchRecordLanes(records + j + kBlockSize, setup.recordBytesWritten);
     }
 }
 
@@ -119,9 +131,12 @@ uint32_t NormalMatrixAddressOf(uint8_t index)
     return NormalMatrixAddress(index & kNormalIndexMask);
 }
 
-GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed)
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed,
+                            int outputTexCoords)
 {
     GeometrySetup setup;
+    setup.recordBytesWritten =
+        uint32_t(offsetof(VertexRecord, texCoord) + sizeof(VertexRecord::texCoord[0]) * size_t(outputTexCoords));
     setup.keepRaw = keepRaw;
     setup.keepTransformed = keepTransformed;
     setup.positions = vertices.positions;

@@ -14,12 +14,16 @@ struct GeometrySetup {
     const uint8_t* matrixIndices;  // per-vertex position matrix indices, or null
     bool keepRaw;                  // the block keeps the raw vectors
     bool keepTransformed;          // the block keeps the transformed vectors
+    uint32_t recordBytesWritten;   // the passes write bytes 0 to this - 1 of each record
 };
 
-GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed);
+GeometrySetup SetUpGeometry(const DecodedVertexList& vertices, bool keepRaw, bool keepTransformed,
+                            int outputTexCoords);
 
 // Writes position and normal into the block's records, and keeps the raw or
-// transformed vectors in the block as the setup says.
+// transformed vectors in the block as the setup says. The cache lines of the
+// records a block further on are requested meanwhile, so that the stores of
+// every pass find them in the cache.
 void TransformGeometry(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records);
 
 // A per-vertex position matrix index selects position matrix index & 0x3F

@@ -159,9 +159,10 @@ LANES_INLINE Float4 Polynomial(const Float4 c[3], Float4 x)
 }
 
 // Value of the term's light for four vertices, before the diffuse function.
+template <Attenuation kAttenuation>
 LANES_INLINE Float4 AttenuatedValues(const LightTerm& term, const Vec3x4& p, const Vec3x4& n)
 {
-    if (term.attenuation == Attenuation::kSpecular) {
+    if constexpr (kAttenuation == Attenuation::kSpecular) {
         // Zero unless dot(light position, N) > 0; the position and direction
         // are used as they are.
         const Float4 facing = term.position[0] * n.x + term.position[1] * n.y + term.position[2] * n.z;
@@ -169,30 +170,54 @@ LANES_INLINE Float4 AttenuatedValues(const LightTerm& term, const Vec3x4& p, con
         const Float4 value =
             ClampNegative(d) * ClampNegative(Polynomial(term.cosine, d)) / Polynomial(term.distance, d);
         return KeepWhereGreater(value, facing, Zero4());
+    } else {
+        const Float4 dx = term.position[0] - p.x;
+        const Float4 dy = term.position[1] - p.y;
+        const Float4 dz = term.position[2] - p.z;
+        const Float4 distance = Sqrt(dx * dx + dy * dy + dz * dz);
+        if constexpr (kAttenuation == Attenuation::kNone) {
+            // The direction to the light normalised as a normal is: times the
+            // reciprocal of its length.
+            const Float4 scale = Splat(1.0f) / distance;
+            return dx * scale * n.x + dy * scale * n.y + dz * scale * n.z;
+        } else {
+            // Spot: L = D / dist.
+            const Float4 lx = dx / distance;
+            const Float4 ly = dy / distance;
+            const Float4 lz = dz / distance;
+            const Float4 value = lx * n.x + ly * n.y + lz * n.z;
+            const Float4 cosine = lx * term.direction[0] + ly * term.direction[1] + lz * term.direction[2];
+            return value * ClampNegative(Polynomial(term.cosine, cosine)) / Polynomial(term.distance, distance);
+        }
     }
-    const Float4 dx = term.position[0] - p.x;
-    const Float4 dy = term.position[1] - p.y;
-    const Float4 dz = term.position[2] - p.z;
-    const Float4 distance = Sqrt(dx * dx + dy * dy + dz * dz);
-    if (term.attenuation == Attenuation::kNone) {
-        // The direction to the light normalised as a normal is: times the
-        // reciprocal of its length.
-        const Float4 scale = Splat(1.0f) / distance;
-        return dx * scale * n.x + dy * scale * n.y + dz * scale * n.z;
-    }
-    // Spot: L = D / dist.
-    const Float4 lx = dx / distance;
-    const Float4 ly = dy / distance;
-    const Float4 lz = dz / distance;
-    const Float4 value = lx * n.x + ly * n.y + lz * n.z;
-    const Float4 cosine = lx * term.direction[0] + ly * term.direction[1] + lz * term.direction[2];
-    return value * ClampNegative(Polynomial(term.cosine, cosine)) / Polynomial(term.distance, distance);
 }
 
-LANES_INLINE Float4 TermValues(const LightTerm& term, const Vec3x4& p, const Vec3x4& n)
+// The light values of every term for every vertex of a block.
+struct BlockTermValues {
+    alignas(16) float values[kMaxLightTerms][kBlockArraySize];
+};
+
+// One term over the whole block. The loop has no branch, so the square
+// roots and divisions of consecutive groups overlap.
+template <Attenuation kAttenuation, bool kClampNegative>
+void EvaluateTerm(const LightTerm& term, const VertexBlock& block, float* values)
 {
-    const Float4 value = AttenuatedValues(term, p, n);
-    return term.clampNegative ? ClampNegative(value) : value;
+    for (int j = 0; j < block.count; j += 4) {
+        const Float4 value = AttenuatedValues<kAttenuation>(term, block.position.Load(j), block.normal.Load(j));
+        Store4(values + j, kClampNegative ? ClampNegative(value) : value);
+    }
+}
+
+using TermLoop = void (*)(const LightTerm&, const VertexBlock&, float*);
+
+TermLoop TermLoopFor(const LightTerm& term)
+{
+    static const TermLoop loops[3][2] = {
+        {EvaluateTerm<Attenuation::kNone, false>, EvaluateTerm<Attenuation::kNone, true>},
+        {EvaluateTerm<Attenuation::kSpecular, false>, EvaluateTerm<Attenuation::kSpecular, true>},
+        {EvaluateTerm<Attenuation::kSpot, false>, EvaluateTerm<Attenuation::kSpot, true>},
+    };
+    return loops[int(term.attenuation)][term.clampNegative];
 }
 
 LANES_INLINE Components Clamp01(const Components& c)
@@ -308,18 +333,14 @@ template <ChannelMode kMode0, ChannelMode kMode1>
 void EvaluateChannelPair(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
 {
     const bool floats = setup.floatResultsUsed;
+    BlockTermValues blockTerms;
+    for (int t = 0; t < setup.termCount; ++t)
+        TermLoopFor(setup.terms[t])(setup.terms[t], block, blockTerms.values[t]);
     for (int j = 0; j < block.count; j += 4) {
         const int lanes = LanesAt(j, block.count);
-        // The light values of a group go straight into its colours, so that
-        // the divisions and square roots of one group overlap the colour
-        // arithmetic of the previous one.
         Float4 termValues[kMaxLightTerms];
-        if (setup.termCount > 0) {
-            const Vec3x4 position = block.position.Load(j);
-            const Vec3x4 normal = block.normal.Load(j);
-            for (int t = 0; t < setup.termCount; ++t)
-                termValues[t] = TermValues(setup.terms[t], position, normal);
-        }
+        for (int t = 0; t < setup.termCount; ++t)
+            termValues[t] = Load4(&blockTerms.values[t][j]);
         const __m128i color0 = ChannelWords<kMode0>(setup.channels[0], 0, floats, termValues, block, j, lanes);
         const __m128i color1 = ChannelWords<kMode1>(setup.channels[1], 1, floats, termValues, block, j, lanes);
         StoreColorLanes(records + j, color0, color1, lanes);

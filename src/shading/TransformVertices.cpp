@@ -10,7 +10,6 @@
 #include "shading/VertexBlock.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <iterator>
 
 namespace {
@@ -59,23 +58,6 @@ void WriteUngeneratedSlots(int firstSlot, int endSlot, int count, VertexRecord* 
     }
 }
 
-// Bytes 0 to this of a record are written.
-uint32_t RecordBytesWritten(int outputTexCoords)
-{
-    return uint32_t(offsetof(VertexRecord, texCoord) + sizeof(VertexRecord::texCoord[0]) * size_t(outputTexCoords));
-}
-
-// The cache lines of the next block's records are requested while this
-// block is transformed, so that its stores do not wait for them.
-void PrefetchRecords(const VertexRecord* records, uint32_t count, uint32_t bytesWritten)
-{
-    for (uint32_t v = 0; v < count; ++v) {
-        const char* const record = reinterpret_cast<const char*>(&records[v]);
-        _mm_prefetch(record, _MM_HINT_T0);
-        _mm_prefetch(record + bytesWritten - 1, _MM_HINT_T0);
-    }
-}
-
 // The matrices the last vertex's indices selected stay current for later
 // vertices and draws.
 void KeepLastMatrices(const DecodedVertexList& vertices, uint32_t last)
@@ -104,7 +86,8 @@ void TransformVertices(uint32_t count, const DecodedVertexList& vertices, Vertex
     const TexGenSetup texGen = SetUpTexGen(vertices, TexGenCount());
     const int channelCount = ColorChannelCount();
     const LightingSetup lighting = SetUpLighting(vertices, channelCount, texGen.readsChannels);
-    const GeometrySetup geometry = SetUpGeometry(vertices, texGen.readsRawVectors, lighting.termCount > 0);
+    const GeometrySetup geometry =
+        SetUpGeometry(vertices, texGen.readsRawVectors, lighting.termCount > 0, outputTexCoords);
     const int generatedSlots = std::min(texGen.count, outputTexCoords);
 
     VertexBlock block;
@@ -115,9 +98,6 @@ void TransformVertices(uint32_t count, const DecodedVertexList& vertices, Vertex
         block.first = first;
         block.count = int(std::min<uint32_t>(kBlockSize, count - first));
         VertexRecord* const records = out + first;
-        if (first + kBlockSize < count)
-            PrefetchRecords(records + kBlockSize, std::min<uint32_t>(kBlockSize, count - first - kBlockSize),
-                            RecordBytesWritten(outputTexCoords));
         TransformGeometry(geometry, block, records);
         EvaluateChannels(lighting, block, records);
         GenerateTexCoords(texGen, block, outputTexCoords, texGenState, records);

@@ -5,6 +5,10 @@
 
 namespace {
 
+// The converters are inlined into the block loops: as calls, their vectors
+// would go through memory.
+#define VOSTREL_INLINE inline __attribute__((always_inline))
+
 __m128i HighBytes()
 {
     return _mm_set1_epi16(short(0xFF00));
@@ -22,30 +26,32 @@ void DecodeBlock16(uint32_t* pixels, uint32_t pitch, const uint8_t* source, Conv
     StorePixelHalves(pixels + 2 * pitch, pixels + 3 * pitch, blueGreen, redAlpha);
 }
 
-// Red bits 15 to 11, green 10 to 5, blue 4 to 0.
-void ConvertRgb565(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+// Red bits 15 to 11, green 10 to 5, blue 4 to 0. Blue is the low bits of
+// the second byte, which lies at bits 8 to 15 of the unswapped lane.
+VOSTREL_INLINE void ConvertRgb565(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
 {
     const __m128i texels = SwapBytesInWords(bytes);
     const __m128i red = ExpandPlacedField(PlaceField(texels, -2, 0x1F << 9), kExpand5At9);
     const __m128i green = ExpandPlacedField(PlaceField(texels, 0, 0x3F << 5), kExpand6At5);
-    const __m128i blue = ExpandPlacedField(PlaceField(texels, 9, 0x1F << 9), kExpand5At9);
+    const __m128i blue = ExpandPlacedField(PlaceField(bytes, 0, 0x1F << 8), kExpand5At8);
     *blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
     *redAlpha = _mm_or_si128(red, HighBytes());
 }
 
 // Bit 15 set: red bits 14 to 10, green 9 to 5, blue 4 to 0; opaque.
-void ConvertRgb555(__m128i texels, __m128i* blueGreen, __m128i* redAlpha)
+VOSTREL_INLINE void ConvertRgb555(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
 {
+    const __m128i texels = SwapBytesInWords(bytes);
     const __m128i red = ExpandPlacedField(PlaceField(texels, -1, 0x1F << 9), kExpand5At9);
     const __m128i green = ExpandPlacedField(PlaceField(texels, 0, 0x1F << 5), kExpand5At5);
-    const __m128i blue = ExpandPlacedField(PlaceField(texels, 9, 0x1F << 9), kExpand5At9);
+    const __m128i blue = ExpandPlacedField(PlaceField(bytes, 0, 0x1F << 8), kExpand5At8);
     *blueGreen = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
     *redAlpha = _mm_or_si128(red, HighBytes());
 }
 
 // Works on the bytes as they lie, first | second << 8: the low nibbles are
 // red and blue, the high ones alpha and green, each in its own byte.
-void ConvertRgb4443(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+VOSTREL_INLINE void ConvertRgb4443(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
 {
     const __m128i nibbles = _mm_set1_epi8(0x0F);
     const __m128i low = _mm_and_si128(bytes, nibbles), high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibbles);
@@ -58,22 +64,24 @@ void ConvertRgb4443(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
 
 // Bit 15 picks the reading of each texel; eight texels of one reading, as
 // textures mostly have, skip the other.
-void ConvertRgb5a3(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+VOSTREL_INLINE void ConvertRgb5a3(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
 {
     const __m128i opaque = _mm_srai_epi16(_mm_slli_epi16(bytes, 8), 15);
     const int opaqueLanes = _mm_movemask_epi8(opaque);
     if (opaqueLanes == 0xFFFF) {
-        ConvertRgb555(SwapBytesInWords(bytes), blueGreen, redAlpha);
+        ConvertRgb555(bytes, blueGreen, redAlpha);
         return;
     }
     ConvertRgb4443(bytes, blueGreen, redAlpha);
     if (opaqueLanes == 0)
         return;
     __m128i blueGreen555, redAlpha555;
-    ConvertRgb555(SwapBytesInWords(bytes), &blueGreen555, &redAlpha555);
+    ConvertRgb555(bytes, &blueGreen555, &redAlpha555);
     *blueGreen = _mm_or_si128(_mm_and_si128(opaque, blueGreen555), _mm_andnot_si128(opaque, *blueGreen));
     *redAlpha = _mm_or_si128(_mm_and_si128(opaque, redAlpha555), _mm_andnot_si128(opaque, *redAlpha));
 }
+
+#undef VOSTREL_INLINE
 
 }  // namespace
 

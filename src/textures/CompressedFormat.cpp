@@ -58,7 +58,7 @@ void DecodeSubBlock(uint32_t* pixels, uint32_t pitch, const uint8_t* source)
 // lanes 0 to 3, colour 1 in lanes 4 to 7. Each lane takes its own field and
 // moves it where one high multiplication expands it exactly (blue and red to
 // bit 9, green stays at bit 5).
-__m128i SubBlockColorsSimd(const uint8_t* source)
+inline __attribute__((always_inline)) __m128i SubBlockColorsSimd(const uint8_t* source)
 {
     const uint16_t value0 = ReadBigEndian16(source), value1 = ReadBigEndian16(source + 2);
     const __m128i values = _mm_unpacklo_epi64(_mm_set1_epi16(short(value0)), _mm_set1_epi16(short(value1)));

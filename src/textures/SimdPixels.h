@@ -20,6 +20,7 @@ inline __m128i ExpandPlacedField(__m128i placed, int multiplier)
     return _mm_mulhi_epu16(placed, _mm_set1_epi16(short(multiplier)));
 }
 constexpr int kExpand5At9 = 1053;
+constexpr int kExpand5At8 = 2106;
 constexpr int kExpand5At5 = 16847;
 constexpr int kExpand6At5 = 8290;
 constexpr int kExpand3At12 = 583;

@@ -379,8 +379,9 @@ TEST(TextureSimdTest, SimdPixelsEqualPlainPixelsForEveryFormat)
     std::mt19937 random(7);
     for (uint32_t i = 0; i < kTlutMemorySize; ++i)
         tlutMemory[i] = uint8_t(random());
-    Bytes everyValue(256 * 256 * 2), randomBytes(256 * 256 * 4);
-    for (uint32_t i = 0; i < 65536; ++i) {
+    // Room for the largest of them, RGBA8: the 65536 values twice.
+    Bytes everyValue(256 * 256 * 4), randomBytes(256 * 256 * 4);
+    for (uint32_t i = 0; i < 2 * 65536; ++i) {
         everyValue[2 * i] = uint8_t(i >> 8);
         everyValue[2 * i + 1] = uint8_t(i);
     }

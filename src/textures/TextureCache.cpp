@@ -148,12 +148,8 @@ void LoadTexture(uint32_t unit, uint32_t address, uint32_t width, uint32_t heigh
                                 ? CreateCacheTexture(decodeBuffer, width, height, paddedWidth, d3dFormat)
                                 : nullptr;
     textureCache[address] = {texture, address, marker, 0, savedWord, false, frameCount};
-    if (settings.DumpTextures) {
-        if (texture)
-            DumpTexture(decodeBuffer, width, height, paddedWidth, format);
-        else
-            ++dumpCounter;  // the number is taken all the same; there is nothing to write
-    }
+    if (settings.DumpTextures)
+        DumpTexture(texture ? decodeBuffer : nullptr, width, height, paddedWidth, format);
     device->SetTexture(unit, texture);
 }
 

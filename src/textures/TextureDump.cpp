@@ -25,7 +25,7 @@ void DumpTexture(const uint32_t* pixels, uint32_t width, uint32_t height, uint32
     char path[kMaxPath];
     const bool fits = TextureDumpFileName(settings.TexDumpPath, dumpCounter, format, path, sizeof path);
     ++dumpCounter;
-    if (!fits)
+    if (!fits || !pixels)
         return;
     gfx::Image image{width, height, {}};
     image.pixels.reserve(size_t(width) * height);

@@ -12,6 +12,7 @@ extern int32_t dumpCounter;
 bool TextureDumpFileName(const char* folder, int32_t number, uint32_t format, char* name, size_t size);
 
 // Takes the next number and writes height rows of width pixels, pitch pixels
-// apart, with their alpha. A name that does not fit a Windows path and a file
-// that cannot be written are passed over.
+// apart, with their alpha; null pixels (a texture that could not be made)
+// write nothing. A name that does not fit a Windows path and a file that
+// cannot be written are passed over.
 void DumpTexture(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch, uint32_t format);

@@ -555,6 +555,17 @@ TEST_F(TextureDumpTest, APathTooLongForAFileNameWritesNothing)
     EXPECT_NE(Entry(kAddress)->texture, nullptr);
 }
 
+TEST_F(TextureDumpTest, ATextureThatCouldNotBeMadeTakesANumberAndWritesNothing)
+{
+    const int32_t first = dumpCounter;
+    LoadTexture(0, kAddress, 8, 8, 7, 0, 0);
+    device->FailTextureCreation(true);
+    LoadTexture(0, kAddress + 0x1000, 4, 4, TexFormat::RGB565, 0, 0);
+    device->FailTextureCreation(false);
+    EXPECT_EQ(dumpCounter, first + 2);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 TEST(TextureDumpNameTest, NamesTakeTheFolderABackslashTheNumberAndTheFormat)
 {
     char name[260];

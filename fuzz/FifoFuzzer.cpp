@@ -10,6 +10,8 @@
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
+#include "shading/ShaderCache.h"
+#include "textures/TextureCache.h"
 #include "vertex/VertexDecoder.h"
 
 #include <cstddef>
@@ -66,8 +68,8 @@ void WriteMemory(uint32_t address, const uint8_t* bytes, uint32_t length)
     writtenRanges.emplace_back(address, length);
 }
 
-// Every input starts from the state of a fresh open: clean registers,
-// an empty FIFO and zeroed memory.
+// Every input starts from the state of a fresh open: clean registers, empty
+// caches, an empty FIFO and zeroed memory.
 void ResetPluginState()
 {
     for (const auto& [address, length] : writtenRanges)
@@ -79,6 +81,9 @@ void ResetPluginState()
     for (CVertexDecoder& decoder : vertexDecoders)
         decoder = CVertexDecoder{};
     ResetBpRegisters();
+    ReleaseShaderCaches();
+    ShutdownTextureCache();
+    InitTextureCache();
     CreateFifo();
 }
 
@@ -89,6 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterPlugin(&registration);
     GXOpen();
     GXSetTokens(&drawDone, &tokenInterrupt, &token);
+    // Closed before the caches and the device records go, as a host would.
+    std::atexit([] { GXClose(); });
     return 0;
 }
 

@@ -3,9 +3,9 @@
 // decoder makes of the same bytes; an EFB copy drawn as a texture; texture
 // dumps read back with the Windows Imaging Component.
 //
-// The two drawing tests wait, disabled, for draws to show on the device: so
-// far the plugin's draws leave the back buffer as cleared (the bundled
-// triangle demo too).
+// The EFB copy test is disabled: the copy reaches its render-target texture
+// (read back, it holds the first draw), but the later quad bound to it draws
+// black under Wine; why is not found yet.
 #include "../unit/GxCommands.h"
 
 #include "config/Settings.h"
@@ -116,8 +116,9 @@ Bytes DrawingSetUp(bool alphaAsColor)
         Cp(0x30, 3u << 6),  // texture matrix 0 at XF 0x0C
         XfFloats(0x0000, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}),
         XfFloats(0x000C, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}),
+        XfFloats(0x0500, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}),  // post matrix 0
         XfFloats(0x101A, {320.0f, -240.0f, 16777215.0f, 662.0f, 582.0f, 16777215.0f}),
-        XfFloats(0x1020, {2.0f / 640.0f, -1.0f, -2.0f / 480.0f, 1.0f, 0.0f, 1.0f, 1.0f}),
+        XfFloats(0x1020, {2.0f / 640.0f, -1.0f, -2.0f / 480.0f, 1.0f, 0.0f, -0.5f, 1.0f}),
         Xf(0x1009, {0}), Xf(0x103F, {1}), Xf(0x1040, {5u << 7}),
         Bp(0x00, 1u),                                 // one texture coordinate, no colour, one stage
         Bp(0x28, 0u | 0u << 3 | 1u << 6 | 7u << 7),   // stage 0: map 0, coordinate 0, no colour
@@ -185,7 +186,7 @@ struct FormatCase {
     uint32_t paletteFormat;
 };
 
-TEST(TextureDrawTest, DISABLED_QuadsInEveryFormatShowTheDecodedTexels)
+TEST(TextureDrawTest, QuadsInEveryFormatShowTheDecodedTexels)
 {
     FillExpansionTables();
     PluginHost host;

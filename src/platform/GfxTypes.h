@@ -115,6 +115,7 @@ enum Format : uint32_t {
     FMT_UNKNOWN = 0,
     FMT_A8R8G8B8 = 21,
     FMT_X8R8G8B8 = 22,
+    FMT_A4R4G4B4 = 26,
     FMT_D24S8 = 75,
     FMT_INDEX16 = 101,
 };

@@ -50,6 +50,26 @@ int TransformSlot(uint32_t state)
     }
 }
 
+// How many vertices a draw of count primitives reads.
+uint32_t VertexCount(uint32_t type, uint32_t count)
+{
+    switch (type) {
+    case PT_POINTLIST:
+        return count;
+    case PT_LINELIST:
+        return 2 * count;
+    case PT_LINESTRIP:
+        return count + 1;
+    case PT_TRIANGLELIST:
+        return 3 * count;
+    case PT_TRIANGLESTRIP:
+    case PT_TRIANGLEFAN:
+        return count + 2;
+    default:
+        return 0;
+    }
+}
+
 bool IsIdentity(const Matrix& matrix)
 {
     for (int row = 0; row < 4; ++row)
@@ -400,6 +420,8 @@ void RecordingDevice::ReleaseVertexBuffer(VertexBuffer* buffer)
 {
     Record("ReleaseVertexBuffer()");
     --liveObjects;
+    if (streamBuffer == reinterpret_cast<const Buffer*>(buffer))
+        streamBuffer = nullptr;
     delete reinterpret_cast<Buffer*>(buffer);
 }
 
@@ -476,6 +498,20 @@ void RecordingDevice::SetVertexDeclaration(VertexDeclaration* declaration)
 void RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
     Record(FormatCall("SetStreamSource(%u, %s, %u, %u)", stream, buffer ? "buffer" : "null", offset, stride));
+    if (stream != 0)
+        return;
+    streamBuffer = reinterpret_cast<const Buffer*>(buffer);
+    streamOffset = offset;
+    streamStride = stride;
+}
+
+void RecordingDevice::RecordDraw(uint32_t type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride)
+{
+    if (!keepCalls)
+        return;
+    const size_t size = size_t(VertexCount(type, primitiveCount)) * stride;
+    draws.push_back({type, primitiveCount, stride, std::vector<uint8_t>(vertices, vertices ? vertices + size : vertices),
+                     boundTextures[0], currentRenderTarget});
 }
 
 void RecordingDevice::SetIndices(IndexBuffer* buffer)
@@ -491,6 +527,11 @@ void RecordingDevice::SetFVF(uint32_t fvf)
 void RecordingDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     Record(FormatCall("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount));
+    const size_t start = size_t(streamOffset) + size_t(startVertex) * streamStride;
+    const size_t size = size_t(VertexCount(type, primitiveCount)) * streamStride;
+    // A draw past the end of its buffer reads nothing here.
+    const bool inside = streamBuffer && start + size <= streamBuffer->bytes.size();
+    RecordDraw(type, primitiveCount, inside ? streamBuffer->bytes.data() + start : nullptr, streamStride);
 }
 
 void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexIndex, uint32_t minVertexIndex,
@@ -500,9 +541,10 @@ void RecordingDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertexInde
                   startIndex, primitiveCount));
 }
 
-void RecordingDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void*, uint32_t stride)
+void RecordingDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
 {
     Record(FormatCall("DrawPrimitiveUP(%u, %u, %u)", type, primitiveCount, stride));
+    RecordDraw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride);
 }
 
 RecordingDevice::Shader* RecordingDevice::CreateShader(const char* name, const uint32_t* code)

@@ -156,6 +156,20 @@ public:
     // Every StretchRect, in order.
     const std::vector<Stretch>& Stretches() const { return stretches; }
 
+    // A DrawPrimitive or DrawPrimitiveUP as the device saw it: the vertices
+    // it read (from stream 0 or the caller's memory), the texture on stage 0
+    // and the render target. Kept while the call log is.
+    struct Draw {
+        uint32_t type;
+        uint32_t primitiveCount;
+        uint32_t stride;
+        std::vector<uint8_t> vertices;
+        const Texture* texture0;
+        const Surface* renderTarget;
+    };
+    const std::vector<Draw>& Draws() const { return draws; }
+    void ClearDraws() { draws.clear(); }
+
 private:
     struct SurfaceRecord {
         SurfaceDesc desc;
@@ -181,6 +195,7 @@ private:
     Surface* HandOut(SurfaceRecord* surface);
 
     void Record(std::string call);
+    void RecordDraw(uint32_t type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride);
     void* Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags);
     void Unlock(Buffer* buffer, const char* name);
 
@@ -210,6 +225,10 @@ private:
     bool failTextures = false;
     std::array<const Texture*, kSamplerCount> boundTextures{};
     std::vector<Stretch> stretches;
+    std::vector<Draw> draws;
+    const Buffer* streamBuffer = nullptr;
+    uint32_t streamOffset = 0;
+    uint32_t streamStride = 0;
     VertexShader* currentVertexShader = nullptr;
     PixelShader* currentPixelShader = nullptr;
 };

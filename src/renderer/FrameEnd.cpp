@@ -1,14 +1,26 @@
 #include "renderer/FrameEnd.h"
 
+#include "config/Settings.h"
 #include "plugin/PluginState.h"
+#include "registers/BpRegisters.h"
 #include "renderer/FrameDump.h"
+#include "renderer/PostProcess.h"
 #include "renderer/RendererState.h"
 #include "renderer/Statistics.h"
+#include "renderer/TextOverlayStatistics.h"
 #include "textures/TextureCache.h"
 #include "vertex/DrawSubmission.h"
 
 void EndOfFrame()
 {
+    const bool stageZeroTaken = postProcess.targetsCreated || settings.OverlayStats;
+    RunPostProcess();
+    if (settings.OverlayStats)
+        DrawStatisticsOverlay();
+    // Both leave a texture of their own on stage 0: the next draw binds
+    // texture map 0's again.
+    if (stageZeroTaken)
+        bpRegisters.textureDirty[0] = true;
     DumpFrame();
     PresentScene();
     ++frameCount;
@@ -22,5 +34,7 @@ void EndOfFrame()
         renderer.device->SetScissorRect({0, 0, int32_t(width), int32_t(height)});
     }
     StartScene(false, 0, 1.0f);
+    if (renderer.device)
+        SelectRenderTarget();
     BindVertexStream();
 }

@@ -5,6 +5,8 @@
 
 #include "config/Settings.h"
 #include "plugin/PluginState.h"
+#include "renderer/PostProcess.h"
+#include "renderer/TextOverlay.h"
 #include "vertex/DrawSubmission.h"
 
 #include <chrono>
@@ -72,6 +74,8 @@ void SetDefaultRenderStates()
     SetIdentityTransforms();
     // In memory only: post-processing starts when the settings are loaded again.
     settings.Postprocess = 0;
+    RememberTargets();
+    SelectRenderTarget();
     StartScene(true, 0x00000000, 1.0f);
     // The draw buffers do not exist yet; creating them binds them again.
     BindVertexStream();
@@ -95,11 +99,14 @@ void OpenRenderer()
     const gfx::Viewport viewport = renderer.device->GetViewport();
     renderer.targetWidth = float(viewport.width);
     renderer.targetHeight = float(viewport.height);
+    CreateOverlayFont();
     SetDefaultRenderStates();
 }
 
 void CloseRenderer()
 {
+    ReleaseOverlayFont();
     PresentScene();
+    ReleasePostProcessing();
     ReleaseRenderDevice();
 }

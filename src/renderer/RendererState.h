@@ -62,6 +62,8 @@ bool StartScene(bool clear, uint32_t clearColor, float clearDepth);
 // Ends and presents the open scene, if any.
 void PresentScene();
 
+// The surface that frames are drawn into: the back buffer, or the glow's
+// scene target while post-processing is on.
 gfx::Surface* GetBackBufferSurface();
 int GetBackBufferWidth();
 int GetBackBufferHeight();

@@ -90,12 +90,13 @@ TEST_F(DrawSubmissionTest, OpenCreatesTheBuffersAndTheDeclaration)
 
 TEST_F(DrawSubmissionTest, BuffersAreReleasedAndTheStreamBoundWhenMade)
 {
-    ASSERT_EQ(device->LiveObjects(), 3);
+    // Besides the three draw buffers the device holds the overlay's font.
+    const int withBuffers = device->LiveObjects();
     ReleaseDrawBuffers();
-    EXPECT_EQ(device->LiveObjects(), 0);
+    EXPECT_EQ(device->LiveObjects(), withBuffers - 3);
     EXPECT_EQ(drawBuffers.vertexBuffer, nullptr);
     CreateDrawBuffers();
-    EXPECT_EQ(device->LiveObjects(), 3);
+    EXPECT_EQ(device->LiveObjects(), withBuffers);
     const auto& calls = device->Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "SetVertexDeclaration(declaration)");

@@ -2,10 +2,7 @@
 // a quad in every format, its pixels read back and compared with what the
 // decoder makes of the same bytes; an EFB copy drawn as a texture; texture
 // dumps read back with the Windows Imaging Component.
-//
-// The EFB copy test is disabled: the copy reaches its render-target texture
-// (read back, it holds the first draw), but the later quad bound to it draws
-// black under Wine; why is not found yet.
+
 #include "../unit/GxCommands.h"
 
 #include "config/Settings.h"
@@ -243,7 +240,7 @@ TEST(TextureDrawTest, QuadsInEveryFormatShowTheDecodedTexels)
     }
 }
 
-TEST(TextureDrawTest, DISABLED_AnEfbCopyIsDrawnAsATextureLater)
+TEST(TextureDrawTest, AnEfbCopyIsDrawnAsATextureLater)
 {
     FillExpansionTables();
     PluginHost host;

@@ -1,5 +1,7 @@
 #include "platform/RecordingDevice.h"
 
+#include "platform/RecordingDirect3D.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
@@ -99,7 +101,13 @@ RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHe
         stage.fill(kUnset);
 }
 
-RecordingDevice::~RecordingDevice() = default;
+RecordingDevice::~RecordingDevice()
+{
+    lastReleasedDevice.released = true;
+    lastReleasedDevice.liveSurfaces = liveSurfaces;
+    lastReleasedDevice.liveObjects = liveObjects;
+    lastReleasedDevice.calls = calls;
+}
 
 void RecordingDevice::GetDeviceCaps(DeviceCaps* deviceCaps)
 {

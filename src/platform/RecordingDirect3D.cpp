@@ -9,6 +9,7 @@
 namespace gfx {
 
 RecordingPlatformOptions recordingPlatform;
+ReleasedDeviceReport lastReleasedDevice;
 
 uint32_t RecordingDirect3D::GetAdapterCount()
 {
@@ -39,7 +40,7 @@ int32_t RecordingDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, v
     if (!recording)
         return RESULT_OUTOFVIDEOMEMORY;
     // Long runs (the host harness) keep the state only; tests turn the log on.
-    recording->SetKeepCalls(false);
+    recording->SetKeepCalls(recordingPlatform.keepCalls);
     DeviceCaps caps;
     recording->GetDeviceCaps(&caps);
     caps.pixelShaderVersion = recordingPlatform.pixelShaderVersion;

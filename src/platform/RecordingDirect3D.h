@@ -4,6 +4,7 @@
 
 #include "platform/GfxDevice.h"
 
+#include <string>
 #include <vector>
 
 namespace gfx {
@@ -16,9 +17,21 @@ struct RecordingPlatformOptions {
     int32_t createDeviceResult = RESULT_OK;
     // What the devices made from now on report.
     uint32_t pixelShaderVersion = 0xFFFF0300u;
+    // Whether those devices keep their call log from the start.
+    bool keepCalls = false;
 };
 
 extern RecordingPlatformOptions recordingPlatform;
+
+// What the last recording device left behind when it was released.
+struct ReleasedDeviceReport {
+    bool released = false;
+    int liveSurfaces = 0;
+    int liveObjects = 0;
+    std::vector<std::string> calls;
+};
+
+extern ReleasedDeviceReport lastReleasedDevice;
 
 class RecordingDirect3D final : public Direct3D {
 public:

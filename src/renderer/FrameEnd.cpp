@@ -8,6 +8,7 @@
 #include "renderer/RendererState.h"
 #include "renderer/Statistics.h"
 #include "renderer/TextOverlayStatistics.h"
+#include "shading/ShaderCache.h"
 #include "textures/TextureCache.h"
 #include "vertex/DrawSubmission.h"
 
@@ -24,6 +25,7 @@ void EndOfFrame()
     DumpFrame();
     PresentScene();
     ++frameCount;
+    AgePixelShaders();
     AgeTextures();
     ResetFrameStatistics();
     if (renderer.device) {

@@ -7,6 +7,7 @@
 #include "plugin/PluginState.h"
 #include "renderer/PostProcess.h"
 #include "renderer/TextOverlay.h"
+#include "shading/ShaderCache.h"
 #include "vertex/DrawSubmission.h"
 
 #include <chrono>
@@ -108,5 +109,7 @@ void CloseRenderer()
     ReleaseOverlayFont();
     PresentScene();
     ReleasePostProcessing();
+    // Cached shaders belong to this device: they go before it does.
+    ReleaseShaderCaches();
     ReleaseRenderDevice();
 }

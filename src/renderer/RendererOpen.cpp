@@ -3,6 +3,7 @@
 // release of everything made on the device.
 #include "renderer/RendererState.h"
 
+#include "config/Resolutions.h"
 #include "config/Settings.h"
 #include "plugin/PluginState.h"
 #include "renderer/PostProcess.h"
@@ -18,16 +19,7 @@ namespace {
 constexpr int kEfbWidth = 640;
 constexpr int kEfbHeight = 480;
 
-struct Resolution {
-    int width;
-    int height;
-};
-
-// FullscreenRes selects one of these; an unknown index takes 640 x 480.
-constexpr Resolution kFullscreenResolutions[] = {
-    {160, 120}, {320, 240}, {400, 300}, {512, 384}, {640, 480},
-    {800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200},
-};
+// FullscreenRes selects a resolution; an unknown index takes 640 x 480.
 constexpr int kDefaultResolution = 4;
 
 // Multisample selects one of these sample counts; an unknown index takes none.
@@ -35,8 +27,7 @@ constexpr uint32_t kMultisampleTypes[] = {0, 2, 4, 6};
 
 Resolution FullscreenResolution(int32_t index)
 {
-    const int count = int(sizeof kFullscreenResolutions / sizeof kFullscreenResolutions[0]);
-    return kFullscreenResolutions[index >= 0 && index < count ? index : kDefaultResolution];
+    return kResolutions[index >= 0 && index < kResolutionCount ? index : kDefaultResolution];
 }
 
 uint32_t MultisampleType(int32_t index)

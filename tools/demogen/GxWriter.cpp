@@ -35,6 +35,9 @@ constexpr uint8_t kBpGenMode = 0x00;
 constexpr uint8_t kBpScissorTopLeft = 0x20;
 constexpr uint8_t kBpScissorBottomRight = 0x21;
 constexpr uint8_t kBpTevOrder = 0x28;
+constexpr uint8_t kBpTextureMode = 0x80;
+constexpr uint8_t kBpTextureImage0 = 0x88;
+constexpr uint8_t kBpTextureImage3 = 0x94;
 constexpr uint8_t kBpZMode = 0x40;
 constexpr uint8_t kBpBlendMode = 0x41;
 constexpr uint8_t kBpDrawDone = 0x45;
@@ -334,6 +337,17 @@ void GxWriter::SetAlphaCompare(Compare compare0, uint8_t ref0, AlphaLogic logic,
 {
     LoadBp(kBpAlphaCompare, uint32_t(ref0) | uint32_t(ref1) << 8 | uint32_t(compare0) << 16 |
                                 uint32_t(compare1) << 19 | uint32_t(logic) << 22);
+}
+
+void GxWriter::SetTexture(uint32_t map, uint32_t address, uint32_t width, uint32_t height, uint32_t format)
+{
+    LoadBp(uint8_t(kBpTextureImage0 + map), (width - 1) | (height - 1) << 10 | (format & 0xF) << 20);
+    LoadBp(uint8_t(kBpTextureImage3 + map), address / 32);
+}
+
+void GxWriter::SetTextureMode(uint32_t map, uint32_t mode)
+{
+    LoadBp(uint8_t(kBpTextureMode + map), mode);
 }
 
 void GxWriter::SetZMode(bool enable, Compare compare, bool update)

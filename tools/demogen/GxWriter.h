@@ -127,6 +127,12 @@ public:
     void SetTevKonstColor(uint32_t reg, Rgba color);
     void SetAlphaCompare(Compare compare0, uint8_t ref0, AlphaLogic logic, Compare compare1, uint8_t ref1);
 
+    // Texture map 0 to 3: the image at an emulated address (a multiple of
+    // 32) of a GX texture format, and its mode (wrap and filter bits; 0
+    // clamps and samples the nearest texel).
+    void SetTexture(uint32_t map, uint32_t address, uint32_t width, uint32_t height, uint32_t format);
+    void SetTextureMode(uint32_t map, uint32_t mode);
+
     void SetZMode(bool enable, Compare compare, bool update);
     void SetBlendMode(bool blend, BlendFactor source, BlendFactor destination, bool subtract, bool colorUpdate,
                       bool alphaUpdate);

@@ -45,11 +45,15 @@ void EndFrame(GxWriter& gx, uint16_t token)
 }
 
 std::vector<uint8_t> StreamOfFrames(GxWriter& gx, int frames, const std::function<void(int)>& drawFrame,
-                                    uint32_t windowWidth, uint32_t windowHeight)
+                                    uint32_t windowWidth, uint32_t windowHeight,
+                                    const std::vector<MemoryBlock>& memory)
 {
     gxs::StreamWriter stream;
     gx.Nop();
-    stream.Window(windowWidth, windowHeight).Open().Fifo(gx.Take());
+    stream.Window(windowWidth, windowHeight);
+    for (const MemoryBlock& block : memory)
+        stream.MemoryWrite(block.address, block.bytes);
+    stream.Open().Fifo(gx.Take());
     for (int frame = 0; frame < frames; ++frame) {
         // Every frame loads its viewport, as programs do: the frame end
         // leaves one whose depth range is 0 to 0.

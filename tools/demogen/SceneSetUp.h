@@ -22,8 +22,15 @@ void EndFrame(GxWriter& gx, uint16_t token);
 // A stream file: the window's client size, the open, what gx holds so far as
 // the set-up, then one FIFO record per frame with what drawFrame(frame)
 // writes, each ended with EndFrame, and the close.
+// Blocks of emulated memory (textures, vertex arrays) go in before the open.
+struct MemoryBlock {
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+};
+
 std::vector<uint8_t> StreamOfFrames(GxWriter& gx, int frames, const std::function<void(int)>& drawFrame,
-                                    uint32_t windowWidth = 640, uint32_t windowHeight = 480);
+                                    uint32_t windowWidth = 640, uint32_t windowHeight = 480,
+                                    const std::vector<MemoryBlock>& memory = {});
 
 // TEV operand numbers.
 namespace colorIn {

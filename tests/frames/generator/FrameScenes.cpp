@@ -45,9 +45,10 @@ public:
         scene_.probes.push_back({frame, x, y, color.r, color.g, color.b, what});
     }
 
-    FrameScene Finish(int frames, const std::function<void(int)>& drawFrame)
+    FrameScene Finish(int frames, const std::function<void(int)>& drawFrame,
+                      const std::vector<MemoryBlock>& memory = {})
     {
-        scene_.stream = StreamOfFrames(gx, frames, drawFrame, windowWidth_, windowHeight_);
+        scene_.stream = StreamOfFrames(gx, frames, drawFrame, windowWidth_, windowHeight_, memory);
         return scene_;
     }
 
@@ -690,6 +691,95 @@ FrameScene TevScene()
     });
 }
 
+// A 4 x 4 RGB565 texture (GX format 4: one tile of 4 x 4 big-endian texels)
+// whose 2 x 2 quadrants are red, green (top right), blue (bottom left) and
+// white.
+constexpr uint32_t kTextureFormatRgb565 = 4;
+const Rgba kQuadrantColors[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+
+std::vector<uint8_t> QuadrantTexture()
+{
+    const uint16_t texels[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint16_t texel = texels[(y / 2) * 2 + x / 2];
+            bytes.push_back(uint8_t(texel >> 8));
+            bytes.push_back(uint8_t(texel));
+        }
+    return bytes;
+}
+
+// The quadrant colour that texture coordinates (s, t) in 0..1 sample.
+Rgba QuadrantAt(float s, float t)
+{
+    return kQuadrantColors[(t >= 0.5f ? 2 : 0) + (s >= 0.5f ? 1 : 0)];
+}
+
+FrameScene TexGenScene()
+{
+    SceneBuilder scene("texgen");
+    constexpr uint32_t kTextureAddress = 0x00100000;
+    // Texture coordinate generator 0 from a source row per frame, through
+    // texture matrix row 30 and the identity post matrix 0.
+    struct Source {
+        uint32_t type, row;
+        Mtx34 matrix;
+        const char* name;
+    };
+    const Source sources[5] = {
+        {0, 5, kIdentity34, "texture coordinate 0"},
+        {0, 0, Scale(1.0f / 640, 1.0f / 480, 1), "position, scaled to the screen"},
+        {0, 1, kIdentity34, "normal"},
+        {2, 0, kIdentity34, "colour channel 0"},
+        {0, 3, kIdentity34, "binormal row, which is zero"},
+    };
+    // Every vertex carries all of them.
+    const float texCoord[2] = {0.75f, 0.25f}, normal[3] = {0.25f, 0.75f, 0};
+    const Rgba color = {191, 64, 0, 255};
+    const float colorST[2] = {Unit(color.r), Unit(color.g)};
+    const Point samples[4] = {{160, 120}, {480, 120}, {160, 360}, {480, 360}};
+    for (int frame = 0; frame < 5; ++frame)
+        for (const Point& at : samples) {
+            Rgba expected = QuadrantAt(texCoord[0], texCoord[1]);
+            if (frame == 1)
+                expected = QuadrantAt(at.x / 640, at.y / 480);
+            if (frame == 2)
+                expected = QuadrantAt(normal[0], normal[1]);
+            if (frame == 3)
+                expected = QuadrantAt(colorST[0], colorST[1]);
+            if (frame == 4)
+                expected = QuadrantAt(0, 0);
+            scene.Expect(frame, int(at.x), int(at.y), expected, std::string("texture coordinates from ") + sources[frame].name);
+        }
+    GxWriter& gx = scene.gx;
+    gx.SetVertexFormat({false, true, true, true});
+    gx.LoadNormalMatrix(0, RotationPart(kIdentity34));
+    gx.SetGenMode(1, 1, 1, kCullNone);
+    gx.SetTexture(0, kTextureAddress, 4, 4, kTextureFormatRgb565);
+    gx.SetTextureMode(0, 0);
+    gx.SetTevOrder(0, 0, 0, true, 0);
+    gx.SetTevColor(0, {colorIn::kZero, colorIn::kZero, colorIn::kZero, colorIn::kTexture});
+    gx.LoadPostMatrix(0, kIdentity34);
+    gx.SetMatrixRows(0, {30, 0, 0, 0});
+    return scene.Finish(
+        5,
+        [&](int frame) {
+            const Source& source = sources[frame];
+            gx.LoadPositionMatrix(30, source.matrix);
+            gx.SetTexCoordGen(0, source.type, source.row, false, 0);
+            gx.Begin(kQuads, 4);
+            for (const Point& corner : {Point{0, 0}, Point{640, 0}, Point{640, 480}, Point{0, 480}}) {
+                gx.Position(corner.x, corner.y, -0.5f);
+                gx.Normal(normal[0], normal[1], normal[2]);
+                gx.Color(color);
+                gx.TexCoord(texCoord[0], texCoord[1]);
+            }
+            gx.End();
+        },
+        {{kTextureAddress, QuadrantTexture()}});
+}
+
 FrameScene ReopenScene()
 {
     // Three runs of the plugin, of 3, 1 and 2 frames, each with a clear
@@ -761,7 +851,7 @@ std::vector<FrameScene> FrameScenes()
     std::vector<FrameScene> scenes = {ClearScene(),     FlatTriangleScene(), WindowSizeScene(), PrimitivesScene(),
                                       CullScene(),      DepthScene(),        BlendScene(),      ColorWriteScene(),
                                       ScissorScene(),   ViewportScene(),     EfbClearScene(),   MatrixIndexScene(),
-                                      LightingScene(),  TevScene(),          ReopenScene()};
+                                      LightingScene(),  TevScene(),          TexGenScene(),     ReopenScene()};
     for (FrameScene& demo : DemoScenes())
         scenes.push_back(std::move(demo));
     return scenes;

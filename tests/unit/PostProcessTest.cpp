@@ -200,6 +200,19 @@ TEST_F(PostProcessTest, ThirdVariantScreensWithoutDarkening)
     ExpectCopyToBackBuffer(draws[18]);
 }
 
+TEST_F(PostProcessTest, TheSceneIsStretchedOverABackBufferOfAnySize)
+{
+    OpenWithWindow(1280, 960);
+    EXPECT_EQ(postProcess.savedTargetWidth, 1280);
+    EXPECT_EQ(postProcess.savedTargetHeight, 960);
+    TurnOn(3);
+    const Draws draws = FrameDraws();
+    ASSERT_EQ(draws.size(), 19u);
+    ExpectQuad(draws[17], postProcess.blurTextures[0], SceneSurface(), 640, 480, 0xFFFFFFFF, 0, 0,
+               "the composite stays at 640 x 480");
+    ExpectQuad(draws[18], postProcess.sceneTexture, device->BackBuffer(), 1280, 960, 0xFFFFFFFF, 0, 0, "copy");
+}
+
 TEST_F(PostProcessTest, OtherValuesOnlyCopyTheScene)
 {
     TurnOn(4);

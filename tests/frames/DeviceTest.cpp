@@ -191,6 +191,30 @@ TEST_F(DeviceTest, FrameDumpWritesTheBackBufferAsAnOpaquePng)
     RemoveDirectoryA(folder.c_str());
 }
 
+// A multisampled back buffer is resolved before it is read.
+TEST_F(DeviceTest, MultisampledBackBufferIsReadThroughAResolve)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VostrelVideo", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto storeMultisample = [&](const char* text) {
+        RegSetValueExA(key, "Multisample", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(std::strlen(text)));
+    };
+    storeMultisample("0x00000002");
+    const int32_t opened = GXOpen();
+    storeMultisample("0x00000000");
+    RegCloseKey(key);
+    ASSERT_EQ(opened, 1);
+    ASSERT_NE(renderer.device, nullptr);
+    EXPECT_EQ(renderer.device->GetSurfaceDesc(GetBackBufferSurface()).multiSampleType, 4u);
+    renderer.device->Clear(gfx::CLEAR_TARGET, 0xFF4080C0, 1.0f, 0);
+    const gfx::Image pixels = BackBufferPixels();
+    ASSERT_EQ(pixels.pixels.size(), 320u * 240u);
+    EXPECT_EQ(pixels.pixels[0], 0xFF4080C0u);
+    EXPECT_EQ(pixels.pixels.back(), 0xFF4080C0u);
+}
+
 TEST_F(DeviceTest, FrameDumpToAFolderTooLongOrMissingWritesNothing)
 {
     ASSERT_EQ(GXOpen(), 1);

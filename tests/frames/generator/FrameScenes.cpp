@@ -192,6 +192,16 @@ FrameScene PrimitivesScene()
     scene.Expect(0, 370, 130, strip, "last triangle of the strip");
     scene.Expect(0, 530, 90, fan, "fan");
     scene.Expect(0, 320, 300, kClear, "no primitive here");
+    // Lines and points are one pixel wide, on the pixels of their EFB coordinates.
+    scene.Expect(0, 320, 220, lines, "first line");
+    scene.Expect(0, 320, 221, kClear, "below the first line");
+    scene.Expect(0, 320, 260, lines, "second line");
+    scene.Expect(0, 170, 300, lineStrip, "line strip, first segment");
+    scene.Expect(0, 300, 350, lineStrip, "line strip, second segment");
+    scene.Expect(0, 301, 350, kClear, "right of the line strip");
+    scene.Expect(0, 400, 360, points, "first point");
+    scene.Expect(0, 401, 360, kClear, "beside the first point");
+    scene.Expect(0, 560, 360, points, "last point");
     return scene.Finish(1, [&](int) {
         GxWriter& gx = scene.gx;
         FlatQuad(gx, 40, 40, 140, 140, 0.5f, quad);

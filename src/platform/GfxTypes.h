@@ -109,12 +109,11 @@ enum Usage : uint32_t {
     USAGE_AUTOGENMIPMAP = 0x400,
 };
 
-enum Pool : uint32_t { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2 };
+enum Pool : uint32_t { POOL_DEFAULT = 0, POOL_MANAGED = 1 };
 
 enum Format : uint32_t {
     FMT_UNKNOWN = 0,
     FMT_A8R8G8B8 = 21,
-    FMT_X8R8G8B8 = 22,
     FMT_A4R4G4B4 = 26,
     FMT_D24S8 = 75,
     FMT_INDEX16 = 101,
@@ -133,7 +132,7 @@ enum TextureStageState : uint32_t {
     TSS_ALPHAARG2 = 6,
 };
 
-enum TextureOp : uint32_t { TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4, TOP_SUBTRACT = 10 };
+enum TextureOp : uint32_t { TOP_SELECTARG2 = 3, TOP_MODULATE = 4, TOP_SUBTRACT = 10 };
 
 enum TextureArgument : uint32_t { TA_DIFFUSE = 0, TA_TEXTURE = 2 };
 
@@ -141,8 +140,6 @@ enum TextureArgument : uint32_t { TA_DIFFUSE = 0, TA_TEXTURE = 2 };
 enum Fvf : uint32_t { FVF_XYZRHW = 0x004, FVF_DIFFUSE = 0x040, FVF_TEX1 = 0x100 };
 
 enum MultisampleType : uint32_t { MULTISAMPLE_NONE = 0 };
-
-enum DeviceType : uint32_t { DEVTYPE_HAL = 1, DEVTYPE_REF = 2 };
 
 enum CreateFlags : uint32_t { CREATE_MULTITHREADED = 0x4, CREATE_SOFTWARE_VERTEXPROCESSING = 0x20 };
 

@@ -38,20 +38,6 @@ std::string FormatRect(const Rect* rect)
     return FormatCall("[%d, %d, %d, %d]", rect->left, rect->top, rect->right, rect->bottom);
 }
 
-int TransformSlot(uint32_t state)
-{
-    switch (state) {
-    case TS_VIEW:
-        return 0;
-    case TS_PROJECTION:
-        return 1;
-    case TS_WORLD:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 // How many vertices a draw of count primitives reads.
 uint32_t VertexCount(uint32_t type, uint32_t count)
 {
@@ -97,8 +83,6 @@ RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHe
     renderStates.fill(kUnset);
     for (auto& sampler : samplerStates)
         sampler.fill(kUnset);
-    for (auto& stage : textureStageStates)
-        stage.fill(kUnset);
 }
 
 RecordingDevice::~RecordingDevice()
@@ -170,24 +154,11 @@ void RecordingDevice::SetScissorRect(const Rect& rect)
 void RecordingDevice::SetTransform(uint32_t state, const Matrix& matrix)
 {
     Record(FormatCall("SetTransform(%u, %s)", state, IsIdentity(matrix) ? "identity" : "matrix"));
-    const int slot = TransformSlot(state);
-    if (slot >= 0) {
-        transforms[size_t(slot)] = matrix;
-        transformSet[size_t(slot)] = true;
-    }
-}
-
-const Matrix* RecordingDevice::Transform(uint32_t state) const
-{
-    const int slot = TransformSlot(state);
-    return slot >= 0 && transformSet[size_t(slot)] ? &transforms[size_t(slot)] : nullptr;
 }
 
 void RecordingDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value)
 {
     Record(FormatCall("SetTextureStageState(%u, %u, %u)", stage, state, value));
-    if (stage < kTextureStageCount && state < kTextureStageStateCount)
-        textureStageStates[stage][state] = value;
 }
 
 void RecordingDevice::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count)

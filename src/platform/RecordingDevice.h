@@ -78,8 +78,6 @@ public:
     static constexpr uint32_t kVertexConstantCount = 256;
     static constexpr uint32_t kPixelConstantCount = 224;
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;
-    static constexpr uint32_t kTextureStageCount = 8;
-    static constexpr uint32_t kTextureStageStateCount = 33;
 
     // Calls as "Name(arg, arg, ...)", in the order they were made.
     const std::vector<std::string>& Calls() const { return calls; }
@@ -93,12 +91,6 @@ public:
     const std::array<float, 4>& PixelConstant(uint32_t reg) const { return pixelConstants.at(reg); }
     const Viewport& CurrentViewport() const { return viewport; }
     const Rect& ScissorRect() const { return scissor; }
-    uint32_t TextureStageStateOf(uint32_t stage, uint32_t state) const
-    {
-        return textureStageStates.at(stage).at(state);
-    }
-    // The last matrix set for a transform state, if any was.
-    const Matrix* Transform(uint32_t state) const;
     bool InScene() const { return inScene; }
     // References to surfaces handed out and not yet released.
     int LiveSurfaces() const { return liveSurfaces; }
@@ -203,9 +195,6 @@ private:
     bool keepCalls = true;
     std::array<uint32_t, kRenderStateCount> renderStates;
     std::array<std::array<uint32_t, kSamplerStateCount>, kSamplerCount> samplerStates;
-    std::array<std::array<uint32_t, kTextureStageStateCount>, kTextureStageCount> textureStageStates;
-    std::array<Matrix, 3> transforms{};  // view, projection, world
-    std::array<bool, 3> transformSet{};
     std::array<std::array<float, 4>, kVertexConstantCount> vertexConstants{};
     std::array<std::array<float, 4>, kPixelConstantCount> pixelConstants{};
     Viewport viewport;

@@ -1,4 +1,5 @@
-// Vertex decoding and decoding plus transform for the common vertex format
+// Vertex decoding, and decoding plus transform as a drawn primitive goes
+// through them, for the common vertex format
 // (s16 x, y, z position, RGBA8 colour 0, s16 s, t texture coordinate 0),
 // with the memcpy bandwidth of the machine over the records' size for
 // comparison.
@@ -9,7 +10,7 @@
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
-#include "shading/TransformVertices.h"
+#include "vertex/ChunkedDraw.h"
 #include "vertex/DecodedVertexList.h"
 #include "vertex/DrawSubmission.h"
 #include "vertex/VertexDecodeState.h"
@@ -89,15 +90,29 @@ void SetUpTextureGeneration(uint32_t colorChannels)
     CpRegisterWrite(0x30, 3u << 6);
 }
 
-void DecodeDraw(CVertexDecoder& decoder)
+// Sets the decoder up as a draw command of kVertices vertices does and
+// returns the vertex bytes.
+const uint8_t* StartDraw(CVertexDecoder& decoder)
 {
     CDataReader_Memory reader(kVertexDataAddress);
     currentReader = &reader;
     decodedVertexList.count = 0;
     decoder.BuildReaderList();
     decoder.PrepareDecode();
-    decoder.DecodeVertices(kVertices);
+    const uint8_t* const bytes = decoder.ReadVertexBytes(kVertices);
     currentReader = &fifoReader;
+    return bytes;
+}
+
+void DecodeDraw(CVertexDecoder& decoder)
+{
+    decoder.DecodeChunk(StartDraw(decoder), 0, kVertices);
+}
+
+// The path of a drawn primitive: decoded and transformed chunk by chunk.
+void DecodeAndTransformDraw(CVertexDecoder& decoder, VertexRecord* out)
+{
+    DecodeAndTransform(decoder, StartDraw(decoder), kVertices, decodedVertexList, out);
 }
 
 void ReportRecords(benchmark::State& state)
@@ -136,8 +151,7 @@ void BM_DecodeAndTransformUnlit(benchmark::State& state)
     LoadWord(0x1010, 1);
     std::vector<VertexRecord> records(kVertices);
     for (auto _ : state) {
-        DecodeDraw(vertexDecoders[0]);
-        TransformVertices(kVertices, decodedVertexList, records.data());
+        DecodeAndTransformDraw(vertexDecoders[0], records.data());
         benchmark::ClobberMemory();
     }
     ReportRecords(state);
@@ -161,8 +175,7 @@ void BM_DecodeAndTransformTwoLitChannelsFourLights(benchmark::State& state)
     }
     std::vector<VertexRecord> records(kVertices);
     for (auto _ : state) {
-        DecodeDraw(vertexDecoders[0]);
-        TransformVertices(kVertices, decodedVertexList, records.data());
+        DecodeAndTransformDraw(vertexDecoders[0], records.data());
         benchmark::ClobberMemory();
     }
     ReportRecords(state);

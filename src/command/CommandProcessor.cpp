@@ -6,6 +6,7 @@
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
 #include "renderer/Statistics.h"
+#include "vertex/ChunkedDraw.h"
 #include "vertex/DecodedVertexList.h"
 #include "vertex/DrawSubmission.h"
 #include "vertex/VertexDecoder.h"
@@ -36,8 +37,12 @@ void ExecuteDraw(uint8_t opcode)
     CVertexDecoder& decoder = vertexDecoders[opcode & 7];
     decoder.BuildReaderList();
     decoder.PrepareDecode();
-    decoder.DecodeVertices(count);
-    SubmitPrimitive((opcode >> 3) & 0xF, count, list);
+    // The bytes are consumed whether or not the primitive is drawn; only a
+    // drawn one is decoded.
+    const uint8_t* const bytes = decoder.ReadVertexBytes(count);
+    const PrimitiveRecords records = AddToBatch((opcode >> 3) & 0xF, count, list);
+    if (records.written)
+        DecodeAndTransform(decoder, bytes, count, list, records.first);
     FlushBatch();
     CountLoad(statistics.primitives, statistics.primitivesInLists);
 }

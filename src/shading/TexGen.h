@@ -38,7 +38,7 @@ TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count);
 
 // The source vector S and the generated vector G run on from one coordinate
 // to the next and from one vertex to the next; a source or type that leaves
-// them unchanged reads what came before. Both start at (0, 0, 0) in a call.
+// them unchanged reads what came before. Both start at (0, 0, 0) in a draw.
 struct TexGenState {
     float source[3] = {0.0f, 0.0f, 0.0f};
     float generated[3] = {0.0f, 0.0f, 0.0f};

@@ -4,10 +4,6 @@
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
-#include "shading/Geometry.h"
-#include "shading/Lighting.h"
-#include "shading/TexGen.h"
-#include "shading/VertexBlock.h"
 
 #include <algorithm>
 #include <iterator>
@@ -75,34 +71,40 @@ void KeepLastMatrices(const DecodedVertexList& vertices, uint32_t last)
 
 }  // namespace
 
-void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out)
+DrawTransform::DrawTransform(const DecodedVertexList& vertices, VertexRecord* out)
+    : vertices(vertices),
+      next(out),
+      outputTexCoords(OutputTexCoordCount()),
+      texGen(SetUpTexGen(vertices, TexGenCount())),
+      lighting(SetUpLighting(vertices, ColorChannelCount(), texGen.readsChannels)),
+      geometry(SetUpGeometry(vertices, texGen.readsRawVectors, lighting.termCount > 0, outputTexCoords))
 {
-    if (!out) {
+    if (!out)
         platform::ShowMessage(nullptr, "TransformVertices : vbuffer == 0", "WTF", platform::kMessageOk);
-        return;
-    }
-
-    const int outputTexCoords = OutputTexCoordCount();
-    const TexGenSetup texGen = SetUpTexGen(vertices, TexGenCount());
-    const int channelCount = ColorChannelCount();
-    const LightingSetup lighting = SetUpLighting(vertices, channelCount, texGen.readsChannels);
-    const GeometrySetup geometry =
-        SetUpGeometry(vertices, texGen.readsRawVectors, lighting.termCount > 0, outputTexCoords);
-    const int generatedSlots = std::min(texGen.count, outputTexCoords);
-
-    VertexBlock block;
     if (texGen.readsChannels)
-        SetUnevaluatedChannels(channelCount, block);
-    TexGenState texGenState;
+        SetUnevaluatedChannels(ColorChannelCount(), block);
+}
+
+void DrawTransform::TransformChunk(uint32_t count)
+{
+    if (!next || count == 0)
+        return;
+    const int generatedSlots = std::min(texGen.count, outputTexCoords);
     for (uint32_t first = 0; first < count; first += kBlockSize) {
         block.first = first;
         block.count = int(std::min<uint32_t>(kBlockSize, count - first));
-        VertexRecord* const records = out + first;
+        VertexRecord* const records = next + first;
         TransformGeometry(geometry, block, records);
         EvaluateChannels(lighting, block, records);
         GenerateTexCoords(texGen, block, outputTexCoords, texGenState, records);
         WriteUngeneratedSlots(generatedSlots, outputTexCoords, block.count, records);
     }
-    if (count > 0)
-        KeepLastMatrices(vertices, count - 1);
+    next += count;
+    KeepLastMatrices(vertices, count - 1);
+}
+
+void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out)
+{
+    DrawTransform transform(vertices, out);
+    transform.TransformChunk(count);
 }

@@ -122,11 +122,11 @@ void SetCurrentList(DecodedVertexList* list)
     vertexDecodeState.currentList = list;
 }
 
-void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list)
+PrimitiveRecords AddToBatch(uint32_t type, int32_t n, const DecodedVertexList& list)
 {
     const BatchClass batchClass = kBatchClasses[type & 0xF];
     if (n <= 0 || batchClass == kNoBatch || !renderer.device || !drawBuffers.vertexBuffer || !list.IsAllocated())
-        return;
+        return {false, nullptr};
     IndexGenerator& generator = indexGenerator;
     // Joining a batch needs room for its indices to stay below 65536.
     if (generator.vertexCount > kBatchVertexLimit || generator.vertexCount + n > kMaxBatchVertices)
@@ -141,11 +141,17 @@ void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list)
     }
     // Without index memory the primitive cannot be drawn.
     if (batchClass != kPointBatch && !generator.cursor)
-        return;
+        return {false, nullptr};
     generator.AddPrimitive(type, uint32_t(n));
     ShowTooManyVertices(n);
-    VertexRecord* records = drawBuffers.lockedVertices ? drawBuffers.lockedVertices + first : nullptr;
-    TransformVertices(uint32_t(n), list, records);
+    return {true, drawBuffers.lockedVertices ? drawBuffers.lockedVertices + first : nullptr};
+}
+
+void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list)
+{
+    const PrimitiveRecords records = AddToBatch(type, n, list);
+    if (records.written)
+        TransformVertices(uint32_t(n), list, records.first);
 }
 
 void FlushBatch()

@@ -33,6 +33,16 @@ void ReleaseDrawBuffers();
 void BindVertexStream();
 
 void SetCurrentList(DecodedVertexList* list);
+
+// Where the records of a primitive added to a batch go.
+struct PrimitiveRecords {
+    bool written;         // false when the primitive is dropped: no record is written
+    VertexRecord* first;  // null when the vertex buffer could not be locked
+};
+
+// Adds the indices of a primitive of n vertices to the open batch, opening
+// one if needed; the caller then writes the n records.
+PrimitiveRecords AddToBatch(uint32_t type, int32_t n, const DecodedVertexList& list);
 // Adds a primitive of n decoded vertices to the open batch, opening one if
 // needed.
 void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list);

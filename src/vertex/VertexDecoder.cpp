@@ -137,13 +137,24 @@ void CVertexDecoder::PrepareDecode()
 
 void CVertexDecoder::DecodeVertices(uint32_t count)
 {
-    // The vertex bytes are consumed in any case, so the stream stays in step;
-    // without a list (its allocation failed) nothing is decoded.
-    const uint8_t* bytes = currentReader->ReadBlock(count * uint32_t(vertexSize));
+    // The vertex bytes are consumed in any case, so the stream stays in step.
+    DecodeChunk(ReadVertexBytes(count), 0, count);
+}
+
+const uint8_t* CVertexDecoder::ReadVertexBytes(uint32_t count) const
+{
+    return currentReader->ReadBlock(count * uint32_t(vertexSize));
+}
+
+void CVertexDecoder::DecodeChunk(const uint8_t* bytes, uint32_t first, uint32_t count)
+{
+    // Without the bytes or without a list (its allocation failed) nothing is
+    // decoded.
     DecodedVertexList* list = vertexDecodeState.currentList;
     if (!bytes || !list || !list->IsAllocated())
         return;
+    const uint8_t* const chunk = bytes + first * uint32_t(vertexSize);
     for (int r = 0; r < readerCount; ++r)
-        readers[r](vat, {bytes + readerOffsets[r], uint32_t(vertexSize), count, list});
+        readers[r](vat, {chunk + readerOffsets[r], uint32_t(vertexSize), count, list});
     list->count = int32_t(count);
 }

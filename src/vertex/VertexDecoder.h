@@ -53,6 +53,12 @@ public:
     void PrepareDecode();
     // Decodes count vertices from currentReader into the current list.
     void DecodeVertices(uint32_t count);
+    // Takes the bytes of count vertices from currentReader; null when the
+    // stream cannot supply them.
+    const uint8_t* ReadVertexBytes(uint32_t count) const;
+    // Decodes vertices first to first + count - 1 of those whose bytes start
+    // at bytes into entries 0 to count - 1 of the current list.
+    void DecodeChunk(const uint8_t* bytes, uint32_t first, uint32_t count);
     void Clear();
 
     // At most 1 + 8 matrix indices, a position, a normal, 2 colours and 8

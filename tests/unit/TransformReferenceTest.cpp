@@ -4,7 +4,8 @@
 // lights and vertex data must give the same records bit for bit (a
 // not-a-number value matches any not-a-number value), leave the texture
 // coordinates at or beyond the output count untouched, and leave the same
-// matrices current.
+// matrices current. A draw transformed chunk by chunk must give the records
+// of one call over all its vertices.
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
@@ -288,6 +289,38 @@ bool SameWord(uint32_t a, uint32_t b)
     return a == b || (std::isnan(WordFloat(a)) && std::isnan(WordFloat(b)));
 }
 
+// The arrays of a list of up to kMaxVertices vertices.
+struct VertexArrays {
+    VertexArrays()
+    {
+        for (int k = 0; k < 8; ++k) {
+            texCoords[k].resize(kMaxVertices);
+            texMatrixIndex[k].resize(kMaxVertices);
+        }
+    }
+
+    // The list's arrays become these.
+    void Attach(DecodedVertexList& list)
+    {
+        list.positions = positions.data();
+        list.normals[0] = normals.data();
+        list.posMatrixIndex = posMatrixIndex.data();
+        for (int k = 0; k < 2; ++k)
+            list.colors[k] = colors[k].data();
+        for (int k = 0; k < 8; ++k) {
+            list.texCoords[k] = texCoords[k].data();
+            list.texMatrixIndex[k] = texMatrixIndex[k].data();
+        }
+    }
+
+    std::vector<Vec3> positions = std::vector<Vec3>(kMaxVertices);
+    std::vector<Vec3> normals = std::vector<Vec3>(kMaxVertices);
+    std::vector<uint32_t> colors[2] = {std::vector<uint32_t>(kMaxVertices), std::vector<uint32_t>(kMaxVertices)};
+    std::vector<Vec2> texCoords[8];
+    std::vector<uint8_t> posMatrixIndex = std::vector<uint8_t>(kMaxVertices);
+    std::vector<uint8_t> texMatrixIndex[8];
+};
+
 class TransformReferenceTest : public ::testing::TestWithParam<int> {
 protected:
     std::mt19937 random{uint32_t(GetParam())};
@@ -342,49 +375,48 @@ protected:
     void RandomizeVertices()
     {
         for (uint32_t v = 0; v < kMaxVertices; ++v) {
-            positions[v] = {Uniform(-10.0f, 10.0f), Uniform(-10.0f, 10.0f), Uniform(-10.0f, 10.0f)};
-            normals[v] = {Uniform(-1.0f, 1.0f), Uniform(-1.0f, 1.0f), Uniform(-1.0f, 1.0f)};
-            posMatrixIndex[v] = uint8_t(random());
+            arrays.positions[v] = {Uniform(-10.0f, 10.0f), Uniform(-10.0f, 10.0f), Uniform(-10.0f, 10.0f)};
+            arrays.normals[v] = {Uniform(-1.0f, 1.0f), Uniform(-1.0f, 1.0f), Uniform(-1.0f, 1.0f)};
+            arrays.posMatrixIndex[v] = uint8_t(random());
             for (int k = 0; k < 2; ++k)
-                colors[k][v] = uint32_t(random());
+                arrays.colors[k][v] = uint32_t(random());
             for (int k = 0; k < 8; ++k) {
-                texCoords[k][v] = {Uniform(-4.0f, 4.0f), Uniform(-4.0f, 4.0f)};
-                texMatrixIndex[k][v] = uint8_t(random());
+                arrays.texCoords[k][v] = {Uniform(-4.0f, 4.0f), Uniform(-4.0f, 4.0f)};
+                arrays.texMatrixIndex[k][v] = uint8_t(random());
             }
         }
         list = DecodedVertexList{};
         list.capacity = kMaxVertices;
-        list.positions = positions.data();
-        list.normals[0] = normals.data();
-        list.posMatrixIndex = posMatrixIndex.data();
-        for (int k = 0; k < 2; ++k)
-            list.colors[k] = colors[k].data();
-        for (int k = 0; k < 8; ++k) {
-            list.texCoords[k] = texCoords[k].data();
-            list.texMatrixIndex[k] = texMatrixIndex[k].data();
+        arrays.Attach(list);
+        for (int k = 0; k < 8; ++k)
             list.hasTexMatrixIndex[k] = OneIn(4);
-        }
         list.hasPosMatrixIndex = OneIn(3);
         list.normalCount = OneIn(4) ? 0 : 1;
         list.colorCount = Between(0, 2);
         list.texCoordCount = Between(0, 8);
     }
 
-    std::vector<Vec3> positions = std::vector<Vec3>(kMaxVertices);
-    std::vector<Vec3> normals = std::vector<Vec3>(kMaxVertices);
-    std::vector<uint32_t> colors[2] = {std::vector<uint32_t>(kMaxVertices), std::vector<uint32_t>(kMaxVertices)};
-    std::vector<Vec2> texCoords[8];
-    std::vector<uint8_t> posMatrixIndex = std::vector<uint8_t>(kMaxVertices);
-    std::vector<uint8_t> texMatrixIndex[8];
-    DecodedVertexList list;
-
-    void SetUp() override
+    // At least one texture coordinate, and the first generator takes the
+    // source vector, the generated vector or its q from the previous vertex.
+    void MakeFirstGeneratorReadTheCarriedVectors()
     {
-        for (int k = 0; k < 8; ++k) {
-            texCoords[k].resize(kMaxVertices);
-            texMatrixIndex[k].resize(kMaxVertices);
+        xfMemory.texGenCount = uint32_t(Between(1, 8));
+        uint32_t& info = xfMemory.texMatrixInfo[Reference::TevStageTexCoord(0)];
+        switch (Between(0, 2)) {
+        case 0:  // source row 2 keeps S
+            info = (info & ~(0x1Fu << 7)) | 2u << 7;
+            break;
+        case 1:  // type 1 keeps G
+            info = (info & ~(7u << 4)) | 1u << 4;
+            break;
+        default:  // a two-row matrix keeps q
+            info &= ~(7u << 4 | 2u);
+            break;
         }
     }
+
+    VertexArrays arrays;
+    DecodedVertexList list;
 };
 
 TEST_P(TransformReferenceTest, RandomDrawsMatchThePerVertexReference)
@@ -428,6 +460,62 @@ TEST_P(TransformReferenceTest, RandomDrawsMatchThePerVertexReference)
         EXPECT_EQ(after.normal, reference.selection.normal);
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(after.texture[k], reference.selection.texture[k]) << "texture matrix " << k;
+    }
+}
+
+// Entries first to first + count - 1 of one list to entries 0 to count - 1
+// of another, as a chunk of a draw is decoded.
+void CopyChunk(const DecodedVertexList& from, uint32_t first, uint32_t count, DecodedVertexList& to)
+{
+    std::copy_n(from.positions + first, count, to.positions);
+    std::copy_n(from.normals[0] + first, count, to.normals[0]);
+    std::copy_n(from.posMatrixIndex + first, count, to.posMatrixIndex);
+    for (int k = 0; k < 2; ++k)
+        std::copy_n(from.colors[k] + first, count, to.colors[k]);
+    for (int k = 0; k < 8; ++k) {
+        std::copy_n(from.texCoords[k] + first, count, to.texCoords[k]);
+        std::copy_n(from.texMatrixIndex[k] + first, count, to.texMatrixIndex[k]);
+    }
+}
+
+TEST_P(TransformReferenceTest, ChunkedDrawsMatchOneCallOverAllVertices)
+{
+    for (int draw = 0; draw < 20; ++draw) {
+        SCOPED_TRACE(draw);
+        RandomizeRegisters();
+        RandomizeVertices();
+        MakeFirstGeneratorReadTheCarriedVectors();
+        const uint32_t count = uint32_t(Between(kMaxVertices / 2, kMaxVertices));
+        const MatrixSelection before = cpRegisters.matrixSelection;
+
+        std::vector<VertexRecord> expected(count + 1);
+        FillSentinel(expected);
+        TransformVertices(count, list, expected.data());
+        const MatrixSelection afterOneCall = cpRegisters.matrixSelection;
+
+        // Chunks of any size, whole blocks or not, in a list of their own
+        // with the same flags and counts.
+        VertexArrays chunkArrays;
+        DecodedVertexList chunk = list;
+        chunkArrays.Attach(chunk);
+        std::vector<VertexRecord> actual(count + 1);
+        FillSentinel(actual);
+        cpRegisters.matrixSelection = before;
+        DrawTransform transform(chunk, actual.data());
+        for (uint32_t first = 0; first < count;) {
+            const uint32_t size = std::min(count - first, uint32_t(OneIn(2) ? Between(1, 8) : Between(9, 150)));
+            CopyChunk(list, first, size, chunk);
+            transform.TransformChunk(size);
+            first += size;
+        }
+
+        for (uint32_t v = 0; v <= count; ++v)
+            ASSERT_EQ(std::memcmp(&expected[v], &actual[v], sizeof(VertexRecord)), 0) << "vertex " << v << " of " << count;
+        const MatrixSelection& after = cpRegisters.matrixSelection;
+        EXPECT_EQ(after.position, afterOneCall.position);
+        EXPECT_EQ(after.normal, afterOneCall.normal);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(after.texture[k], afterOneCall.texture[k]) << "texture matrix " << k;
     }
 }
 

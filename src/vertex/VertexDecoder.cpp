@@ -44,12 +44,6 @@ void CVertexDecoder::AddReader(AttributeReader reader)
     ++readerCount;
 }
 
-void CVertexDecoder::Clear()
-{
-    readerCount = 0;
-    vertexSize = 0;
-}
-
 void CVertexDecoder::BuildReaderList()
 {
     const uint32_t low = uint32_t(cpRegisters.vertexDescriptor);

@@ -59,7 +59,6 @@ public:
     // Decodes vertices first to first + count - 1 of those whose bytes start
     // at bytes into entries 0 to count - 1 of the current list.
     void DecodeChunk(const uint8_t* bytes, uint32_t first, uint32_t count);
-    void Clear();
 
     // At most 1 + 8 matrix indices, a position, a normal, 2 colours and 8
     // texture coordinates.

@@ -171,7 +171,7 @@ void GxWriter::End()
 {
     if (vertices_ != expectedVertices_)
         throw std::logic_error("End after a different number of vertices than Begin gave");
-    commands_.Draw(gxs::DrawPrimitive(primitive_), 0, expectedVertices_, vertexBytes_);
+    commands_.Draw(primitive_, 0, expectedVertices_, vertexBytes_);
 }
 
 void GxWriter::LoadPositionMatrix(uint32_t row, const Mtx34& matrix)

@@ -27,15 +27,15 @@ struct VertexFormat {
     bool texCoord = false;
 };
 
-enum Primitive : uint8_t {
-    kQuads = 0x80,
-    kTriangles = 0x90,
-    kTriangleStrip = 0x98,
-    kTriangleFan = 0xA0,
-    kLines = 0xA8,
-    kLineStrip = 0xB0,
-    kPoints = 0xB8,
-};
+// The draw opcodes of VAT slot 0, as the command list writes them.
+using Primitive = gxs::DrawPrimitive;
+using gxs::kLines;
+using gxs::kLineStrip;
+using gxs::kPoints;
+using gxs::kQuads;
+using gxs::kTriangleFan;
+using gxs::kTriangles;
+using gxs::kTriangleStrip;
 
 enum Compare : uint32_t { kNever, kLess, kEqual, kLessEqual, kGreater, kNotEqual, kGreaterEqual, kAlways };
 enum CullMode : uint32_t { kCullNone, kCullFront, kCullBack, kCullAll };

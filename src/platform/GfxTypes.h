@@ -119,7 +119,7 @@ enum Format : uint32_t {
     FMT_INDEX16 = 101,
 };
 
-enum LockFlags : uint32_t { LOCK_DISCARD = 0x2000 };
+enum LockFlags : uint32_t { LOCK_NOOVERWRITE = 0x1000, LOCK_DISCARD = 0x2000 };
 
 enum TransformState : uint32_t { TS_VIEW = 2, TS_PROJECTION = 3, TS_WORLD = 256 };
 

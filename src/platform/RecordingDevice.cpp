@@ -421,7 +421,8 @@ void RecordingDevice::ReleaseVertexDeclaration(VertexDeclaration* declaration)
 void* RecordingDevice::Lock(Buffer* buffer, const char* name, uint32_t offset, uint32_t size, uint32_t flags)
 {
     Record(FormatCall("Lock%s(%u, %u, 0x%x)", name, offset, size, flags));
-    if (!buffer || buffer->locked || offset > buffer->bytes.size())
+    // As Direct3D does, a lock must lie inside the buffer; size 0 is the rest of it.
+    if (!buffer || buffer->locked || offset > buffer->bytes.size() || size > buffer->bytes.size() - offset)
         return nullptr;
     buffer->locked = true;
     return buffer->bytes.data() + offset;

@@ -10,14 +10,15 @@
 #include "vertex/IndexGenerator.h"
 #include "vertex/VertexDecodeState.h"
 
+#include <algorithm>
 #include <cstddef>
 
 DrawBuffers drawBuffers;
 
 namespace {
 
-// Every batch fits 16-bit indices that start at 0.
-constexpr int32_t kMaxBatchVertices = 0x10000;
+// Every batch fits 16-bit indices counted from its first record.
+constexpr uint32_t kMaxBatchVertices = 0x10000;
 
 // The class of each GX primitive type; types 1 and 8 to 15 draw nothing.
 const BatchClass kBatchClasses[16] = {
@@ -31,24 +32,84 @@ gfx::VertexElement Element(size_t offset, uint8_t type, uint8_t usage, uint8_t u
     return {0, uint16_t(offset), type, 0, usage, usageIndex};
 }
 
-void ShowTooManyVertices(int32_t n)
+void ShowTooManyVertices(uint32_t n)
 {
-    if (uint32_t(n) >= kVertexBufferRecords)
+    if (n >= kVertexBufferRecords)
         platform::ShowMessage(nullptr, "To much vertices for the buffer", "Video.DLL", platform::kMessageOk);
 }
 
-void OpenBatch(BatchClass batchClass)
+// Elements of a buffer a lock covers, and how they are locked.
+struct BufferRange {
+    uint32_t first;
+    uint32_t flags;
+};
+
+// The next count elements behind the cursor; a buffer that is fresh or too
+// full for them is discarded and they go to its start.
+BufferRange ClaimRange(uint32_t& cursor, uint32_t count, uint32_t capacity)
+{
+    BufferRange range{cursor, gfx::LOCK_NOOVERWRITE};
+    if (cursor == 0 || count > capacity - cursor)
+        range = {0, gfx::LOCK_DISCARD};
+    cursor = range.first + count;
+    return range;
+}
+
+// Locks exactly the records and indices of one primitive; returns the index
+// memory (null for points or a failed lock).
+uint16_t* LockRanges(BufferRange vertices, uint32_t n, BufferRange indices, uint32_t indexCount)
 {
     gfx::Device* device = renderer.device;
+    uint16_t* indexMemory = nullptr;
+    if (drawBuffers.batchClass != kPointBatch)
+        indexMemory = static_cast<uint16_t*>(device->LockIndexBuffer(
+            drawBuffers.indexBuffer, indices.first * sizeof(uint16_t), indexCount * sizeof(uint16_t), indices.flags));
+    drawBuffers.lockedVertices = static_cast<VertexRecord*>(device->LockVertexBuffer(
+        drawBuffers.vertexBuffer, vertices.first * sizeof(VertexRecord), n * sizeof(VertexRecord), vertices.flags));
+    return indexMemory;
+}
+
+void UnlockBatchBuffers()
+{
+    gfx::Device* device = renderer.device;
+    device->UnlockVertexBuffer(drawBuffers.vertexBuffer);
+    if (drawBuffers.batchClass != kPointBatch)
+        device->UnlockIndexBuffer(drawBuffers.indexBuffer);
+}
+
+bool CanJoin(BatchClass batchClass, uint32_t n, uint32_t indexCount)
+{
+    const uint32_t pending = uint32_t(indexGenerator.vertexCount);
+    return batchClass == drawBuffers.batchClass && pending <= uint32_t(kBatchVertexLimit) &&
+           pending + n <= kMaxBatchVertices && n <= kVertexBufferRecords - drawBuffers.vertexCursor &&
+           indexCount <= kIndexBufferIndices - drawBuffers.indexCursor;
+}
+
+void OpenBatch(BatchClass batchClass, uint32_t n, uint32_t indexCount)
+{
     FlushBatch();
     drawBuffers.batchClass = batchClass;
-    uint16_t* indices = nullptr;
+    const BufferRange vertices = ClaimRange(drawBuffers.vertexCursor, n, kVertexBufferRecords);
+    BufferRange indices{drawBuffers.indexCursor, 0};
     if (batchClass != kPointBatch)
-        indices = static_cast<uint16_t*>(
-            device->LockIndexBuffer(drawBuffers.indexBuffer, 0, 0, gfx::LOCK_DISCARD));
-    indexGenerator.Start(indices);
-    drawBuffers.lockedVertices =
-        static_cast<VertexRecord*>(device->LockVertexBuffer(drawBuffers.vertexBuffer, 0, 0, gfx::LOCK_DISCARD));
+        indices = ClaimRange(drawBuffers.indexCursor, indexCount, kIndexBufferIndices);
+    drawBuffers.batchFirstVertex = vertices.first;
+    drawBuffers.batchFirstIndex = indices.first;
+    indexGenerator.Start(LockRanges(vertices, n, indices, indexCount));
+}
+
+// The primitive's records and indices go right behind the batch's, locked
+// anew: the device has not drawn from them yet.
+void JoinBatch(uint32_t n, uint32_t indexCount)
+{
+    ++statistics.stripJoinCount;
+    UnlockBatchBuffers();
+    const BufferRange vertices{drawBuffers.vertexCursor, gfx::LOCK_NOOVERWRITE};
+    const BufferRange indices{drawBuffers.indexCursor, gfx::LOCK_NOOVERWRITE};
+    drawBuffers.vertexCursor += n;
+    if (drawBuffers.batchClass != kPointBatch)
+        drawBuffers.indexCursor += indexCount;
+    indexGenerator.Resume(LockRanges(vertices, n, indices, indexCount));
 }
 
 }  // namespace
@@ -93,12 +154,8 @@ void ReleaseDrawBuffers()
     gfx::Device* device = renderer.device;
     if (!device)
         return;
-    if (drawBuffers.batchClass != kNoBatch) {
-        device->UnlockVertexBuffer(drawBuffers.vertexBuffer);
-        if (drawBuffers.batchClass != kPointBatch)
-            device->UnlockIndexBuffer(drawBuffers.indexBuffer);
-        drawBuffers.batchClass = kNoBatch;
-    }
+    if (drawBuffers.batchClass != kNoBatch)
+        UnlockBatchBuffers();
     if (drawBuffers.vertexBuffer)
         device->ReleaseVertexBuffer(drawBuffers.vertexBuffer);
     if (drawBuffers.indexBuffer)
@@ -127,24 +184,23 @@ PrimitiveRecords AddToBatch(uint32_t type, int32_t n, const DecodedVertexList& l
     const BatchClass batchClass = kBatchClasses[type & 0xF];
     if (n <= 0 || batchClass == kNoBatch || !renderer.device || !drawBuffers.vertexBuffer || !list.IsAllocated())
         return {false, nullptr};
-    IndexGenerator& generator = indexGenerator;
-    // Joining a batch needs room for its indices to stay below 65536.
-    if (generator.vertexCount > kBatchVertexLimit || generator.vertexCount + n > kMaxBatchVertices)
-        FlushBatch();
-
-    int32_t first = 0;
-    if (batchClass == drawBuffers.batchClass) {
-        ++statistics.stripJoinCount;
-        first = generator.vertexCount;
-    } else {
-        OpenBatch(batchClass);
-    }
-    // Without index memory the primitive cannot be drawn.
-    if (batchClass != kPointBatch && !generator.cursor)
+    const uint32_t count = uint32_t(n);
+    // A lock of size 0 would take the whole buffer, so a primitive too short
+    // for a triangle or line still takes one index.
+    const uint32_t indexCount = batchClass == kPointBatch ? 0 : std::max(IndexCount(type, count), 1u);
+    ShowTooManyVertices(count);
+    if (count > kVertexBufferRecords || indexCount > kIndexBufferIndices)
         return {false, nullptr};
-    generator.AddPrimitive(type, uint32_t(n));
-    ShowTooManyVertices(n);
-    return {true, drawBuffers.lockedVertices ? drawBuffers.lockedVertices + first : nullptr};
+
+    if (CanJoin(batchClass, count, indexCount))
+        JoinBatch(count, indexCount);
+    else
+        OpenBatch(batchClass, count, indexCount);
+    // Without index memory the primitive cannot be drawn.
+    if (batchClass != kPointBatch && !indexGenerator.cursor)
+        return {false, nullptr};
+    indexGenerator.AddPrimitive(type, count);
+    return {true, drawBuffers.lockedVertices};
 }
 
 void SubmitPrimitive(uint32_t type, int32_t n, const DecodedVertexList& list)
@@ -160,22 +216,22 @@ void FlushBatch()
     if (batchClass == kNoBatch)
         return;
     gfx::Device* device = renderer.device;
-    device->UnlockVertexBuffer(drawBuffers.vertexBuffer);
-    if (batchClass != kPointBatch)
-        device->UnlockIndexBuffer(drawBuffers.indexBuffer);
+    UnlockBatchBuffers();
     const IndexGenerator& generator = indexGenerator;
     if (generator.vertexCount != 0 && drawBuffers.lockedVertices) {
         SetupTextures();
         SelectPixelShader();
         SelectVertexShader();
         device->SetRenderState(gfx::RS_FILLMODE, settings.wireframe ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);
+        const uint32_t firstVertex = drawBuffers.batchFirstVertex;
         if (batchClass == kPointBatch) {
             device->SetIndices(nullptr);
-            device->DrawPrimitive(gfx::PT_POINTLIST, 0, uint32_t(generator.vertexCount));
+            device->DrawPrimitive(gfx::PT_POINTLIST, firstVertex, uint32_t(generator.vertexCount));
         } else {
             device->SetIndices(drawBuffers.indexBuffer);
-            device->DrawIndexedPrimitive(batchClass == kTriangleBatch ? gfx::PT_TRIANGLELIST : gfx::PT_LINELIST, 0,
-                                         0, uint32_t(generator.vertexCount), 0, uint32_t(generator.primitiveCount));
+            device->DrawIndexedPrimitive(batchClass == kTriangleBatch ? gfx::PT_TRIANGLELIST : gfx::PT_LINELIST,
+                                         int32_t(firstVertex), 0, uint32_t(generator.vertexCount),
+                                         drawBuffers.batchFirstIndex, uint32_t(generator.primitiveCount));
         }
     }
     drawBuffers.batchClass = kNoBatch;

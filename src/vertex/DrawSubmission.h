@@ -16,12 +16,22 @@ constexpr uint32_t kIndexBufferIndices = 0x30000;
 // A batch is drawn once more than this many vertices are pending.
 constexpr int32_t kBatchVertexLimit = 10000;
 
+// Batches are appended to the buffers behind the data of earlier draws, which
+// the device may still be reading; a buffer is discarded and filled again from
+// its start only when the next batch does not fit behind them.
 struct DrawBuffers {
     gfx::VertexBuffer* vertexBuffer = nullptr;
     gfx::IndexBuffer* indexBuffer = nullptr;
     gfx::VertexDeclaration* vertexDeclaration = nullptr;
+    // Start of the locked records of the primitive being added.
     VertexRecord* lockedVertices = nullptr;
     BatchClass batchClass = kNoBatch;
+    // Records and indices in use since each buffer was last discarded.
+    uint32_t vertexCursor = 0;
+    uint32_t indexCursor = 0;
+    // Where the open batch starts in each buffer.
+    uint32_t batchFirstVertex = 0;
+    uint32_t batchFirstIndex = 0;
 };
 
 extern DrawBuffers drawBuffers;

@@ -2,6 +2,25 @@
 
 IndexGenerator indexGenerator;
 
+uint32_t IndexCount(uint32_t type, uint32_t n)
+{
+    switch (type) {
+    case kQuads:
+        return 6 * (n / 4);
+    case kTriangles:
+        return 3 * (n / 3);
+    case kTriangleStrip:
+    case kTriangleFan:
+        return n < 3 ? 0 : 3 * (n - 2);
+    case kLines:
+        return 2 * (n / 2);
+    case kLineStrip:
+        return n < 2 ? 0 : 2 * (n - 1);
+    default:
+        return 0;
+    }
+}
+
 void IndexGenerator::Start(uint16_t* destination)
 {
     cursor = destination;

@@ -20,6 +20,8 @@ struct IndexGenerator {
     int32_t vertexCount = 0;     // also the first index of the next primitive
 
     void Start(uint16_t* destination);
+    // Goes on writing at destination, keeping the counts of the batch.
+    void Resume(uint16_t* destination) { cursor = destination; }
     // Adds a primitive of n vertices; types without a primitive (1, 8 to 15)
     // and primitives too short for one triangle or line add nothing.
     void AddPrimitive(uint32_t type, uint32_t n);
@@ -35,5 +37,8 @@ private:
     void Emit(uint32_t index) { *cursor++ = uint16_t(index); }
     void Finish(uint32_t primitives, uint32_t n);
 };
+
+// The number of indices AddPrimitive writes for a primitive of n vertices.
+uint32_t IndexCount(uint32_t type, uint32_t n);
 
 extern IndexGenerator indexGenerator;

@@ -119,7 +119,7 @@ TEST_F(DrawSubmissionTest, QuadsBecomeOneTriangleListDraw)
 {
     DrawCommand(0x80, 4);
     EXPECT_EQ(BatchCalls(), (std::vector<std::string>{
-                                "LockIndexBuffer(0, 0, 0x2000)", "LockVertexBuffer(0, 0, 0x2000)",
+                                "LockIndexBuffer(0, 12, 0x2000)", "LockVertexBuffer(0, 512, 0x2000)",
                                 "UnlockVertexBuffer()", "UnlockIndexBuffer()", "SetRenderState(8, 3)",
                                 "SetIndices(buffer)", "DrawIndexedPrimitive(4, 0, 0, 4, 0, 2)"}));
     EXPECT_EQ(Indices(6), (std::vector<uint16_t>{0, 1, 3, 1, 2, 3}));
@@ -131,15 +131,18 @@ TEST_F(DrawSubmissionTest, LineTypesDrawLineLists)
 {
     DrawCommand(0xA8, 4);
     DrawCommand(0xB0, 4);
+    // The second batch follows the first in both buffers.
     EXPECT_EQ(CallsStartingWith("DrawIndexedPrimitive"),
               (std::vector<std::string>{"DrawIndexedPrimitive(2, 0, 0, 4, 0, 2)",
-                                        "DrawIndexedPrimitive(2, 0, 0, 4, 0, 3)"}));
+                                        "DrawIndexedPrimitive(2, 4, 0, 4, 4, 3)"}));
+    EXPECT_EQ(Indices(10), (std::vector<uint16_t>{0, 1, 2, 3, 0, 1, 1, 2, 2, 3}));
+    EXPECT_EQ(Record(6).position[0], 2.0f);
 }
 
 TEST_F(DrawSubmissionTest, PointsDrawWithoutIndices)
 {
     DrawCommand(0xB8, 5);
-    EXPECT_EQ(BatchCalls(), (std::vector<std::string>{"LockVertexBuffer(0, 0, 0x2000)", "UnlockVertexBuffer()",
+    EXPECT_EQ(BatchCalls(), (std::vector<std::string>{"LockVertexBuffer(0, 640, 0x2000)", "UnlockVertexBuffer()",
                                                       "SetRenderState(8, 3)", "SetIndices(null)",
                                                       "DrawPrimitive(1, 0, 5)"}));
 }
@@ -161,8 +164,9 @@ TEST_F(DrawSubmissionTest, DrawsWithoutAPrimitiveLockNothingOrDrawNothing)
     DrawCommand(0xF8, 2);
     EXPECT_EQ(BatchCalls(), std::vector<std::string>{});
     DrawCommand(0x90, 2);
-    EXPECT_EQ(BatchCalls(), (std::vector<std::string>{"LockIndexBuffer(0, 0, 0x2000)",
-                                                      "LockVertexBuffer(0, 0, 0x2000)", "UnlockVertexBuffer()",
+    // A lock of size 0 would be the whole buffer: the primitive takes one index.
+    EXPECT_EQ(BatchCalls(), (std::vector<std::string>{"LockIndexBuffer(0, 2, 0x2000)",
+                                                      "LockVertexBuffer(0, 256, 0x2000)", "UnlockVertexBuffer()",
                                                       "UnlockIndexBuffer()"}));
 }
 
@@ -202,12 +206,97 @@ TEST_F(DrawSubmissionTest, ABatchIsCutAfterTenThousandVerticesAndBeforeSixteenBi
     SubmitPrimitive(kPoints, 10000, decodedVertexList);  // 70005 would not
     FlushBatch();
     EXPECT_EQ(CallsStartingWith("Draw"), (std::vector<std::string>{"DrawPrimitive(1, 0, 10001)",
-                                                                   "DrawPrimitive(1, 0, 60005)",
-                                                                   "DrawPrimitive(1, 0, 10000)"}));
+                                                                   "DrawPrimitive(1, 10001, 60005)",
+                                                                   "DrawPrimitive(1, 70006, 10000)"}));
     SubmitPrimitive(kTriangles, 9999, decodedVertexList);
     SubmitPrimitive(kTriangleStrip, 60000, decodedVertexList);
     FlushBatch();
     EXPECT_EQ(indexGenerator.vertexCount, 60000) << "the strip started a batch of its own";
+}
+
+TEST_F(DrawSubmissionTest, BatchesAppendBehindEarlierDrawsAndDiscardOnlyWhenFull)
+{
+    // 3 x 60000 points fill 180000 of the 196608 records; 20000 more do not
+    // fit behind them and start a discarded buffer.
+    for (int32_t n : {60000, 60000, 60000, 20000}) {
+        SubmitPrimitive(kPoints, n, decodedVertexList);
+        FlushBatch();
+    }
+    EXPECT_EQ(CallsStartingWith("LockVertexBuffer"),
+              (std::vector<std::string>{"LockVertexBuffer(0, 7680000, 0x2000)",
+                                        "LockVertexBuffer(7680000, 7680000, 0x1000)",
+                                        "LockVertexBuffer(15360000, 7680000, 0x1000)",
+                                        "LockVertexBuffer(0, 2560000, 0x2000)"}));
+    EXPECT_EQ(CallsStartingWith("Draw"),
+              (std::vector<std::string>{"DrawPrimitive(1, 0, 60000)", "DrawPrimitive(1, 60000, 60000)",
+                                        "DrawPrimitive(1, 120000, 60000)", "DrawPrimitive(1, 0, 20000)"}));
+
+    // The index buffer keeps its own cursor: 3 x 65535 triangle-list indices
+    // leave 3 of its 196608, too few for the last primitive's 6, while the
+    // records wrap at the third.
+    device->ClearCalls();
+    for (int32_t n : {65535, 65535, 65535, 6}) {
+        SubmitPrimitive(kTriangles, n, decodedVertexList);
+        FlushBatch();
+    }
+    EXPECT_EQ(CallsStartingWith("LockIndexBuffer"),
+              (std::vector<std::string>{"LockIndexBuffer(0, 131070, 0x2000)",
+                                        "LockIndexBuffer(131070, 131070, 0x1000)",
+                                        "LockIndexBuffer(262140, 131070, 0x1000)",
+                                        "LockIndexBuffer(0, 12, 0x2000)"}));
+    EXPECT_EQ(CallsStartingWith("Draw"), (std::vector<std::string>{
+                                             "DrawIndexedPrimitive(4, 20000, 0, 65535, 0, 21845)",
+                                             "DrawIndexedPrimitive(4, 85535, 0, 65535, 65535, 21845)",
+                                             "DrawIndexedPrimitive(4, 0, 0, 65535, 131070, 21845)",
+                                             "DrawIndexedPrimitive(4, 65535, 0, 6, 0, 2)"}));
+
+    // New buffers start over with a discard.
+    ReleaseDrawBuffers();
+    CreateDrawBuffers();
+    device->ClearCalls();
+    DrawCommand(0xB8, 2);
+    EXPECT_EQ(CallsStartingWith("LockVertexBuffer"), std::vector<std::string>{"LockVertexBuffer(0, 256, 0x2000)"});
+}
+
+TEST_F(DrawSubmissionTest, AJoinedPrimitiveIsLockedBehindTheBatchAndDrawnWithIt)
+{
+    DrawCommand(0x90, 3);  // records 0-2, indices 0-2
+    DecodedVertexList& list = decodedVertexList;
+    for (int i = 0; i < 6; ++i)
+        list.positions[i] = {float(i), 0, 0};
+    device->ClearCalls();
+    SubmitPrimitive(kTriangles, 6, list);
+    for (int i = 0; i < 4; ++i)
+        list.positions[i] = {float(100 + i), 0, 0};
+    SubmitPrimitive(kTriangleFan, 4, list);
+    FlushBatch();
+    EXPECT_EQ(BatchCalls(), (std::vector<std::string>{
+                                "LockIndexBuffer(6, 12, 0x1000)", "LockVertexBuffer(384, 768, 0x1000)",
+                                "UnlockVertexBuffer()", "UnlockIndexBuffer()", "LockIndexBuffer(18, 12, 0x1000)",
+                                "LockVertexBuffer(1152, 512, 0x1000)", "UnlockVertexBuffer()",
+                                "UnlockIndexBuffer()", "SetRenderState(8, 3)", "SetIndices(buffer)",
+                                "DrawIndexedPrimitive(4, 3, 0, 10, 3, 4)"}));
+    // Indices count from the batch's first record.
+    EXPECT_EQ(Indices(15), (std::vector<uint16_t>{0, 1, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 6, 8, 9}));
+    EXPECT_EQ(Record(3 + 5).position[0], 5.0f);
+    EXPECT_EQ(Record(3 + 6).position[0], 100.0f);
+    EXPECT_EQ(Record(3 + 9).position[0], 103.0f);
+}
+
+TEST_F(DrawSubmissionTest, AJoinThatDoesNotFitBehindTheBatchStartsADiscardedOne)
+{
+    for (int i = 0; i < 3; ++i) {
+        SubmitPrimitive(kPoints, 60000, decodedVertexList);
+        FlushBatch();
+    }
+    SubmitPrimitive(kPoints, 10000, decodedVertexList);  // records 180000-189999
+    SubmitPrimitive(kPoints, 7000, decodedVertexList);   // would pass 196608
+    FlushBatch();
+    EXPECT_EQ(CallsStartingWith("Draw"),
+              (std::vector<std::string>{"DrawPrimitive(1, 0, 60000)", "DrawPrimitive(1, 60000, 60000)",
+                                        "DrawPrimitive(1, 120000, 60000)", "DrawPrimitive(1, 180000, 10000)",
+                                        "DrawPrimitive(1, 0, 7000)"}));
+    EXPECT_EQ(CallsStartingWith("LockVertexBuffer").back(), "LockVertexBuffer(0, 896000, 0x2000)");
 }
 
 }  // namespace

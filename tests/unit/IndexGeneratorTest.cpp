@@ -25,6 +25,7 @@ TEST_P(IndexGeneratorTest, WritesTheListIndicesOfThePrimitive)
     generator.AddPrimitive(c.type, c.n);
     EXPECT_EQ(std::vector<uint16_t>(buffer.begin(), buffer.begin() + long(c.indices.size())), c.indices);
     EXPECT_EQ(buffer[c.indices.size()], 0xEEEE) << "wrote past its indices";
+    EXPECT_EQ(IndexCount(c.type, c.n), c.indices.size()) << "the lock would not fit the indices";
     EXPECT_EQ(generator.primitiveCount, c.primitives);
     EXPECT_EQ(generator.vertexCount, c.vertices);
 }

@@ -61,6 +61,7 @@ void DecodeRgb565(const DecodeJob& job);
 void DecodeRgb565Simd(const DecodeJob& job);
 void DecodeRgb5a3(const DecodeJob& job);
 void DecodeRgb5a3Simd(const DecodeJob& job);
+void DecodeRgb5a3Avx2(const DecodeJob& job);
 void DecodeRgba8(const DecodeJob& job);
 void DecodeRgba8Simd(const DecodeJob& job);
 
@@ -75,3 +76,4 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
 // Compressed format (CompressedFormat.cpp).
 void DecodeCmpr(const DecodeJob& job);
 void DecodeCmprSimd(const DecodeJob& job);
+void DecodeCmprAvx2(const DecodeJob& job);

@@ -1,4 +1,5 @@
 // RGB565, RGB5A3 and RGBA8: texels that carry their colour themselves.
+#include "textures/Avx2Pixels.h"
 #include "textures/BlockDecoding.h"
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
@@ -83,6 +84,49 @@ VOSTREL_INLINE void ConvertRgb5a3(__m128i bytes, __m128i* blueGreen, __m128i* re
 
 #undef VOSTREL_INLINE
 
+// AVX2: a whole block at once. Both readings are worked out for every texel
+// and each texel's own is picked without a branch, as textures with alpha
+// mix them from texel to texel. The pixel bytes are made in 16-bit pairs,
+// blue with red and green with alpha, which interleave into pixels.
+VOSTREL_AVX2_INLINE void ConvertRgb5a3Avx2(__m256i bytes, __m256i alphaTable, __m256i* rows02, __m256i* rows13)
+{
+    const __m256i texels = SwapBytesInWords256(bytes);
+    const __m256i opaque = _mm256_srai_epi16(texels, 15);
+    // 1rrrrrgggggbbbbb. Blue lies at bit 8 of the unswapped lane and comes
+    // out in the low byte; red, moved to bit 1, comes out in the high byte,
+    // over rubbish in the low byte that the blend drops.
+    const __m256i blue = _mm256_mulhi_epu16(_mm256_and_si256(bytes, Words256(0x1F << 8)), Words256(kExpand5At8));
+    const __m256i red = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(bytes, 1), Words256(0x1F << 1)),
+                                           Words256(kExpand5At1ToHighByte));
+    const __m256i blueRedOpaque = _mm256_blendv_epi8(blue, red, Words256(0xFF00));
+    const __m256i greenOpaque =
+        _mm256_mulhi_epu16(_mm256_and_si256(texels, Words256(0x1F << 5)), Words256(kExpand5At5));
+    // 0aaarrrrggggbbbb. Blue and red are the low nibbles of the swapped
+    // bytes, expanded together by 17; green is the top nibble of the
+    // unswapped lane.
+    const __m256i blueRedTranslucent = _mm256_mullo_epi16(_mm256_and_si256(texels, Words256(0x0F0F)), Words256(17));
+    const __m256i greenTranslucent =
+        _mm256_mulhi_epu16(_mm256_and_si256(bytes, Words256(0xF << 12)), Words256(kExpand4At12));
+    // The top nibble, bit 15 and the alpha field, indexes the table from the
+    // high byte; the low byte indexes its entry 0, which is 0.
+    const __m256i alpha =
+        _mm256_shuffle_epi8(alphaTable, _mm256_and_si256(_mm256_srli_epi16(texels, 4), Words256(0xF << 8)));
+    const __m256i blueRed = _mm256_blendv_epi8(blueRedTranslucent, blueRedOpaque, opaque);
+    const __m256i greenAlpha = _mm256_or_si256(_mm256_blendv_epi8(greenTranslucent, greenOpaque, opaque), alpha);
+    *rows02 = _mm256_unpacklo_epi8(blueRed, greenAlpha);
+    *rows13 = _mm256_unpackhi_epi8(blueRed, greenAlpha);
+}
+
+// Alpha by the top nibble of an RGB5A3 texel, in both 128-bit halves for
+// the byte shuffle: the 3-bit expansion for 0 to 7, opaque for 8 to 15.
+VOSTREL_AVX2 __m256i Rgb5a3AlphaTable()
+{
+    alignas(32) uint8_t table[32];
+    for (uint32_t nibble = 0; nibble < 16; ++nibble)
+        table[nibble] = table[16 + nibble] = uint8_t(nibble < 8 ? Convert3To8[nibble] : 255);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+}
+
 }  // namespace
 
 void DecodeRgb565(const DecodeJob& job)
@@ -114,6 +158,16 @@ void DecodeRgb5a3Simd(const DecodeJob& job)
 {
     ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
         DecodeBlock16(pixels, pitch, source, ConvertRgb5a3);
+    });
+}
+
+VOSTREL_AVX2_DECODER void DecodeRgb5a3Avx2(const DecodeJob& job)
+{
+    const __m256i alphaTable = Rgb5a3AlphaTable();
+    ForEachBlock(kBlock4x4, job, [&alphaTable](uint32_t* pixels, uint32_t pitch, const uint8_t* source) VOSTREL_AVX2 {
+        __m256i rows02, rows13;
+        ConvertRgb5a3Avx2(LoadBytes256(source), alphaTable, &rows02, &rows13);
+        StoreBlock4x4(pixels, pitch, rows02, rows13);
     });
 }
 

@@ -1,5 +1,6 @@
 // CMPR: 8 x 8 blocks of four 4 x 4 sub-blocks (top left, top right, bottom
 // left, bottom right), each two RGB565 colours and 2 bits per texel.
+#include "textures/Avx2Pixels.h"
 #include "textures/BlockDecoding.h"
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
@@ -134,6 +135,27 @@ inline __attribute__((always_inline)) void DecodeSubBlockSimd(uint32_t* pixels, 
     StoreRowSimd(pixels + 3 * pitch, source[7], masks, color0, flip01, color2, flip23);
 }
 
+// AVX2: the colours of two sub-blocks side by side, one in each 128-bit
+// half, so that a block row of eight texels picks from both in one in-lane
+// permute of 32-bit elements. That permute reads only the low two bits of
+// each index, so each texel's colour number is just shifted down to them
+// from the sub-block's four row bytes.
+VOSTREL_AVX2_INLINE void StoreRowsAvx2(uint32_t* pixels, uint32_t pitch, __m256i colors, __m256i rowBytes)
+{
+    const __m256i leftTexelFirst = _mm256_setr_epi32(6, 4, 2, 0, 6, 4, 2, 0);
+    for (int row = 0; row < 4; ++row, pixels += pitch) {
+        const __m256i shifts = _mm256_add_epi32(leftTexelFirst, _mm256_set1_epi32(8 * row));
+        const __m256i numbers = _mm256_srlv_epi32(rowBytes, shifts);
+        const __m256 texels = _mm256_permutevar_ps(_mm256_castsi256_ps(colors), numbers);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), _mm256_castps_si256(texels));
+    }
+}
+
+VOSTREL_AVX2_INLINE __m256i ColorsSideBySide(const uint8_t* left, const uint8_t* right)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(SubBlockColorsSimd(left)), SubBlockColorsSimd(right), 1);
+}
+
 }  // namespace
 
 void DecodeCmpr(const DecodeJob& job)
@@ -154,5 +176,18 @@ void DecodeCmprSimd(const DecodeJob& job)
         DecodeSubBlockSimd(pixels + 4, pitch, source + 8, masks);
         DecodeSubBlockSimd(pixels + 4 * pitch, pitch, source + 16, masks);
         DecodeSubBlockSimd(pixels + 4 * pitch + 4, pitch, source + 24, masks);
+    });
+}
+
+VOSTREL_AVX2_DECODER void DecodeCmprAvx2(const DecodeJob& job)
+{
+    ForEachBlock(kBlock8x8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) VOSTREL_AVX2 {
+        // The row bytes of the left sub-block in the low half, of the right
+        // one in the high half.
+        const __m256i block = LoadBytes256(source);
+        const __m256i topRows = _mm256_permutevar8x32_epi32(block, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+        const __m256i bottomRows = _mm256_permutevar8x32_epi32(block, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7));
+        StoreRowsAvx2(pixels, pitch, ColorsSideBySide(source, source + 8), topRows);
+        StoreRowsAvx2(pixels + 4 * pitch, pitch, ColorsSideBySide(source + 16, source + 24), bottomRows);
     });
 }

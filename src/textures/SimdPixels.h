@@ -24,6 +24,10 @@ constexpr int kExpand5At8 = 2106;
 constexpr int kExpand5At5 = 16847;
 constexpr int kExpand6At5 = 8290;
 constexpr int kExpand3At12 = 583;
+constexpr int kExpand4At12 = 272;
+// A 5-bit field at bit 1, times this by the low multiplication (which does
+// not overflow), leaves the expanded value in the high byte.
+constexpr int kExpand5At1ToHighByte = 1053;
 
 inline __m128i PlaceField(__m128i texels, int shiftLeft, int mask)
 {

@@ -10,29 +10,44 @@ namespace {
 struct FormatEntry {
     const BlockShape* shape;  // null: the number is no format
     FormatDecoder plain;
-    FormatDecoder simd;
+    FormatDecoder sse2;
+    FormatDecoder avx2;       // null: the SSE2 decoder serves the AVX2 set
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
-// Where SIMD does not pay (palette look-ups) both paths are the same.
+// Where SIMD does not pay (palette look-ups) the decoders are the same.
+// AVX2 decoders exist where SSE2 cannot keep up with the writes.
 const FormatEntry kFormats[16] = {
-    {&kBlock8x8, DecodeI4, DecodeI4Simd, 0},
-    {&kBlock8x4, DecodeI8, DecodeI8Simd, 0},
-    {&kBlock8x4, DecodeIa4, DecodeIa4Simd, 0},
-    {&kBlock4x4, DecodeIa8, DecodeIa8Simd, 0},
-    {&kBlock4x4, DecodeRgb565, DecodeRgb565Simd, 0},
-    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3Simd, 0},
-    {&kBlockRgba8, DecodeRgba8, DecodeRgba8Simd, 0},
+    {&kBlock8x8, DecodeI4, DecodeI4Simd, nullptr, 0},
+    {&kBlock8x4, DecodeI8, DecodeI8Simd, nullptr, 0},
+    {&kBlock8x4, DecodeIa4, DecodeIa4Simd, nullptr, 0},
+    {&kBlock4x4, DecodeIa8, DecodeIa8Simd, nullptr, 0},
+    {&kBlock4x4, DecodeRgb565, DecodeRgb565Simd, nullptr, 0},
+    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3Simd, DecodeRgb5a3Avx2, 0},
+    {&kBlockRgba8, DecodeRgba8, DecodeRgba8Simd, nullptr, 0},
     {},
-    {&kBlock8x8, DecodeC4, DecodeC4, 1 << 4},
-    {&kBlock8x4, DecodeC8, DecodeC8, 1 << 8},
-    {&kBlock4x4, DecodeC14x2, DecodeC14x2, 1 << 14},
+    {&kBlock8x8, DecodeC4, DecodeC4, nullptr, 1 << 4},
+    {&kBlock8x4, DecodeC8, DecodeC8, nullptr, 1 << 8},
+    {&kBlock4x4, DecodeC14x2, DecodeC14x2, nullptr, 1 << 14},
     {},
     {},
     {},
-    {&kBlock8x8, DecodeCmpr, DecodeCmprSimd, 0},
+    {&kBlock8x8, DecodeCmpr, DecodeCmprSimd, DecodeCmprAvx2, 0},
     {},
 };
+
+FormatDecoder DecoderOf(const FormatEntry& entry, DecoderSet set)
+{
+    switch (set) {
+    case DecoderSet::Plain:
+        return entry.plain;
+    case DecoderSet::Sse2:
+        return entry.sse2;
+    case DecoderSet::Avx2:
+        break;
+    }
+    return entry.avx2 ? entry.avx2 : entry.sse2;
+}
 
 const FormatEntry* FindFormat(uint32_t format)
 {
@@ -66,8 +81,25 @@ uint32_t TextureDataSize(uint32_t format, uint32_t paddedWidth, uint32_t height)
     return blocksPerRow * blockRows * shape.bytes;
 }
 
+bool ProcessorRunsDecoderSet(DecoderSet set)
+{
+    // The compiler's check also asks whether the operating system keeps the
+    // AVX registers across task switches.
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return set != DecoderSet::Avx2 || hasAvx2;
+}
+
 uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t paddedWidth, uint32_t height,
                        uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat)
+{
+    DecoderSet set = DecoderSet::Plain;
+    if (settings.UseMMX)
+        set = ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
+    return DecodeTextureWith(set, destination, source, paddedWidth, height, format, paletteOffset, paletteFormat);
+}
+
+uint32_t DecodeTextureWith(DecoderSet set, uint32_t* destination, const uint8_t* source, uint32_t paddedWidth,
+                           uint32_t height, uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat)
 {
     const FormatEntry* entry = FindFormat(format);
     if (!entry || paddedWidth == 0 || paddedWidth > kMaxTextureSize || paddedWidth % entry->shape->width != 0 ||
@@ -76,6 +108,6 @@ uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t pa
     DecodeJob job{destination, source, paddedWidth, height, nullptr};
     if (entry->paletteEntries)
         job.palette = LoadPalettePixels(paletteOffset, paletteFormat, entry->paletteEntries);
-    (settings.UseMMX ? entry->simd : entry->plain)(job);
+    DecoderOf(*entry, set)(job);
     return gfx::FMT_A8R8G8B8;
 }

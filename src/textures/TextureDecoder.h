@@ -51,3 +51,16 @@ uint32_t TextureDataSize(uint32_t format, uint32_t paddedWidth, uint32_t height)
 // FMT_A8R8G8B8, or FMT_UNKNOWN when nothing was decoded.
 uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t paddedWidth, uint32_t height,
                        uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat);
+
+// The sets of decoders that DecodeTexture chooses from: the plain ones, or
+// with UseMMX the AVX2 ones where the processor has AVX2, the SSE2 ones
+// otherwise. A format without an AVX2 decoder keeps its SSE2 one in the
+// AVX2 set.
+enum class DecoderSet { Plain, Sse2, Avx2 };
+
+// Whether this processor (and its operating system) runs the set.
+bool ProcessorRunsDecoderSet(DecoderSet set);
+
+// DecodeTexture with the decoders of a set that the processor runs.
+uint32_t DecodeTextureWith(DecoderSet set, uint32_t* destination, const uint8_t* source, uint32_t paddedWidth,
+                           uint32_t height, uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat);

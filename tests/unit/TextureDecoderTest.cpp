@@ -418,4 +418,64 @@ TEST(TextureSimdTest, SimdPixelsEqualPlainPixelsForEveryFormat)
     }
 }
 
+// Each SIMD decoder set that this processor runs against the plain decoders,
+// over every format and palette format: 16-bit texels of every value, and
+// random bytes, in sizes that are and are not whole blocks. Sources and
+// destinations hold exactly the texture, so that a sanitizer build sees an
+// access past either.
+class DecoderSetTest : public ::testing::TestWithParam<DecoderSet> {};
+
+TEST_P(DecoderSetTest, PixelsEqualThePlainDecodersPixels)
+{
+    if (!ProcessorRunsDecoderSet(GetParam()))
+        GTEST_SKIP() << "this processor does not run the set";
+    FillExpansionTables();
+    std::mt19937 random(11);
+    for (uint32_t i = 0; i < kTlutMemorySize; ++i)
+        tlutMemory[i] = uint8_t(random());
+    Bytes everyValue(256 * 256 * 4), randomBytes(256 * 256 * 4);
+    for (uint32_t i = 0; i < 2 * 65536; ++i) {
+        everyValue[2 * i] = uint8_t(i >> 8);
+        everyValue[2 * i + 1] = uint8_t(i);
+    }
+    for (uint8_t& byte : randomBytes)
+        byte = uint8_t(random());
+
+    struct Size {
+        uint32_t width, height;
+    };
+    const uint32_t paletteOffset = 0x200 * 1000;
+    for (uint32_t format = 0; format < 16; ++format) {
+        const uint32_t blockWidth = TextureBlockWidth(format), blockHeight = TextureBlockHeight(format);
+        for (const Size size : {Size{256, 256}, Size{20, 13}, Size{1, 1}}) {
+            const uint32_t paddedWidth = (size.width + blockWidth - 1) / blockWidth * blockWidth;
+            const uint32_t rows = (size.height + blockHeight - 1) / blockHeight * blockHeight;
+            const uint32_t bytes = TextureDataSize(format, paddedWidth, size.height);
+            if (bytes == 0)
+                continue;
+            for (uint32_t paletteFormat = 0; paletteFormat < 4; ++paletteFormat) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.width << " x " << size.height
+                                                << ", palette format " << paletteFormat);
+                for (const Bytes* source : {&everyValue, &randomBytes}) {
+                    const Bytes texels(source->begin(), source->begin() + bytes);
+                    std::vector<uint32_t> plain(paddedWidth * rows), simd(paddedWidth * rows);
+                    DecodeTextureWith(DecoderSet::Plain, plain.data(), texels.data(), paddedWidth, size.height,
+                                      format, paletteOffset, paletteFormat);
+                    DecodeTextureWith(GetParam(), simd.data(), texels.data(), paddedWidth, size.height, format,
+                                      paletteOffset, paletteFormat);
+                    const auto difference = std::mismatch(plain.begin(), plain.end(), simd.begin());
+                    ASSERT_TRUE(difference.first == plain.end())
+                        << "pixel " << difference.first - plain.begin() << ": plain " << std::hex << *difference.first
+                        << ", SIMD " << *difference.second;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SimdSets, DecoderSetTest, ::testing::Values(DecoderSet::Sse2, DecoderSet::Avx2),
+                         [](const ::testing::TestParamInfo<DecoderSet>& info) {
+                             return info.param == DecoderSet::Sse2 ? "Sse2" : "Avx2";
+                         });
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kMaxPaletteEntries = 1 << 14;
@@ -45,41 +47,32 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
     return palettePixels;
 }
 
-// The rows are written out texel by texel: the look-ups of a row are then
-// independent of each other and of the loop, which the palette's size (up to
-// 64 KiB) makes worth it.
-
-// 8 x 8 blocks of 4-bit indices, the high nibble the left texel.
+// 8 x 8 blocks of 4-bit indices, the high nibble the left texel. Each index
+// byte is two texels: a table of the pixel pairs of all 256 bytes, made
+// once per texture, turns a byte into one 64-bit store.
 void DecodeC4(const DecodeJob& job)
 {
-    const uint32_t* palette = job.palette;
-    ForEachBlock(kBlock8x8, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 8; ++row, pixels += pitch, source += 4) {
-            pixels[0] = palette[source[0] >> 4];
-            pixels[1] = palette[source[0] & 0xF];
-            pixels[2] = palette[source[1] >> 4];
-            pixels[3] = palette[source[1] & 0xF];
-            pixels[4] = palette[source[2] >> 4];
-            pixels[5] = palette[source[2] & 0xF];
-            pixels[6] = palette[source[3] >> 4];
-            pixels[7] = palette[source[3] & 0xF];
-        }
+    uint64_t pairs[256];
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        pairs[byte] = job.palette[byte >> 4] | uint64_t(job.palette[byte & 0xF]) << 32;
+    ForEachBlock(kBlock8x8, job, [&pairs](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 8; ++row, pixels += pitch, source += 4)
+            for (uint32_t x = 0; x < 4; ++x)
+                std::memcpy(pixels + 2 * x, &pairs[source[x]], 8);
     });
 }
 
+// A row's eight indices are read at once and taken apart in a register,
+// which leaves the loads to the palette look-ups.
 void DecodeC8(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock8x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
         for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
-            pixels[0] = palette[source[0]];
-            pixels[1] = palette[source[1]];
-            pixels[2] = palette[source[2]];
-            pixels[3] = palette[source[3]];
-            pixels[4] = palette[source[4]];
-            pixels[5] = palette[source[5]];
-            pixels[6] = palette[source[6]];
-            pixels[7] = palette[source[7]];
+            uint64_t indices;
+            std::memcpy(&indices, source, 8);
+            for (uint32_t x = 0; x < 8; ++x, indices >>= 8)
+                pixels[x] = palette[indices & 0xFF];
         }
     });
 }

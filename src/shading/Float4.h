@@ -11,6 +11,7 @@
 // Helpers of the vertex loops, inlined into them so that their vectors stay
 // in registers rather than going through memory at each call.
 #define LANES_INLINE inline __attribute__((always_inline))
+#define LANES_INLINE_LAMBDA __attribute__((always_inline))
 
 struct Float4 {
     __m128 v;
@@ -51,6 +52,12 @@ LANES_INLINE Float4 Load4(const float* source)
     return {_mm_loadu_ps(source)};
 }
 
+// source on a 16-byte boundary.
+LANES_INLINE Float4 LoadAligned4(const float* source)
+{
+    return {_mm_load_ps(source)};
+}
+
 LANES_INLINE void Store4(float* destination, Float4 a)
 {
     _mm_storeu_ps(destination, a.v);
@@ -61,11 +68,17 @@ LANES_INLINE Float4 Sqrt(Float4 a)
     return {_mm_sqrt_ps(a.v)};
 }
 
-// Negative lanes become 0; a NaN stays NaN (MAXPS returns its second
-// operand when either is NaN).
+// Lanes of a below floor become floor; a NaN stays NaN (MAXPS returns its
+// second operand when either is NaN).
+LANES_INLINE Float4 AtLeast(Float4 floor, Float4 a)
+{
+    return {_mm_max_ps(floor.v, a.v)};
+}
+
+// Negative lanes become 0; a NaN stays NaN.
 LANES_INLINE Float4 ClampNegative(Float4 a)
 {
-    return {_mm_max_ps(_mm_setzero_ps(), a.v)};
+    return AtLeast(Zero4(), a);
 }
 
 // Each lane clamped to 0..1; a NaN stays NaN.

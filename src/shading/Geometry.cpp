@@ -84,12 +84,16 @@ LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t byte
 
 // One loop for each kind of draw, so that the loop tests nothing per vertex.
 template <bool kIndexed, bool kNormals>
-void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records)
+void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block, VertexRecord* records)
 {
+    // Copies that the stores of the loop cannot touch, so that they are not
+    // read again after every store.
+    const GeometrySetup setup = sharedSetup;
+    const uint32_t first = block.first;
+    const int count = block.count;
     const Vec3x4 zero = {Zero4(), Zero4(), Zero4()};
-    for (int j = 0; j < block.count; j += 4) {
-        const int lanes = LanesAt(j, block.count);
-        const uint32_t v = block.first + uint32_t(j);
+    ForEachGroup(0, count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
+        const uint32_t v = first + uint32_t(j);
         const LaneMatrix* positionMatrix = &setup.position;
         const LaneMatrix* normalMatrix = &setup.normal;
         LaneMatrix indexedPosition, indexedNormal;
@@ -116,7 +120,7 @@ void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, Verte
         }
         StoreGeometryLanes(records + j, position, normal, lanes);
         PrefetchRecordLanes(records + j + kBlockSize, setup.recordBytesWritten);
-    }
+    });
 }
 
 }  // namespace

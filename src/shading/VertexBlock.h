@@ -26,6 +26,12 @@ struct BlockVectors {
 
     // Vertices j to j + 3 of the block.
     LANES_INLINE Vec3x4 Load(int j) const { return {Load4(x + j), Load4(y + j), Load4(z + j)}; }
+    // The group of four vertices from 4·g: an aligned load, which the
+    // arithmetic can take straight from memory.
+    LANES_INLINE Vec3x4 LoadGroup(int g) const
+    {
+        return {LoadAligned4(x + 4 * g), LoadAligned4(y + 4 * g), LoadAligned4(z + 4 * g)};
+    }
     LANES_INLINE void Store(int j, const Vec3x4& v)
     {
         Store4(x + j, v.x);
@@ -51,6 +57,20 @@ struct VertexBlock {
 LANES_INLINE int LanesAt(int j, int count)
 {
     return count - j < 4 ? count - j : 4;
+}
+
+// Calls body(j, lanes) for the groups of four vertices from first on up to
+// end, lanes being the number of vertices in the group. The full groups
+// pass lanes as the constant 4, so that once body is inlined their loads and
+// stores test nothing; only a last, shorter group tests its lanes.
+template <typename Body>
+LANES_INLINE void ForEachGroup(int first, int end, Body&& body)
+{
+    int j = first;
+    for (; j + 4 <= end; j += 4)
+        body(j, 4);
+    if (j < end)
+        body(j, end - j);
 }
 
 // Four consecutive Vec3s, (x0 y0 z0 x1) (y1 z1 x2 y2) (z2 x3 y3 z3), to
@@ -106,22 +126,25 @@ LANES_INLINE __m128i LoadWordLanes(const uint32_t* source, int lanes)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(PaddedSource(source, lanes, padded)));
 }
 
-LANES_INLINE void StoreVec3(float* destination, __m128 v)
-{
-    _mm_storel_pi(reinterpret_cast<__m64*>(destination), v);
-    _mm_store_ss(destination + 2, _mm_movehl_ps(v, v));
-}
-
-// Writes lane k of v to records[k].texCoord[slot], k below lanes.
+// Writes lane k of v to records[k].texCoord[slot], k below lanes: s and t
+// with one 8-byte store, q with one 4-byte store.
 LANES_INLINE void StoreTexCoordLanes(VertexRecord* records, int slot, const Vec3x4& v, int lanes)
 {
-    __m128 lane0 = v.x.v, lane1 = v.y.v, lane2 = v.z.v, lane3 = _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(lane0, lane1, lane2, lane3);
-    StoreVec3(records[0].texCoord[slot], lane0);
-    if (lanes > 1)
-        StoreVec3(records[1].texCoord[slot], lane1);
-    if (lanes > 2)
-        StoreVec3(records[2].texCoord[slot], lane2);
-    if (lanes > 3)
-        StoreVec3(records[3].texCoord[slot], lane3);
+    const __m128 st01 = _mm_unpacklo_ps(v.x.v, v.y.v);
+    const __m128 st23 = _mm_unpackhi_ps(v.x.v, v.y.v);
+    const __m128 q = v.z.v;
+    _mm_storel_pi(reinterpret_cast<__m64*>(records[0].texCoord[slot]), st01);
+    _mm_store_ss(&records[0].texCoord[slot][2], q);
+    if (lanes > 1) {
+        _mm_storeh_pi(reinterpret_cast<__m64*>(records[1].texCoord[slot]), st01);
+        _mm_store_ss(&records[1].texCoord[slot][2], _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    if (lanes > 2) {
+        _mm_storel_pi(reinterpret_cast<__m64*>(records[2].texCoord[slot]), st23);
+        _mm_store_ss(&records[2].texCoord[slot][2], _mm_movehl_ps(q, q));
+    }
+    if (lanes > 3) {
+        _mm_storeh_pi(reinterpret_cast<__m64*>(records[3].texCoord[slot]), st23);
+        _mm_store_ss(&records[3].texCoord[slot][2], _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
 }

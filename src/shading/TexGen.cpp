@@ -120,9 +120,24 @@ LANES_INLINE LaneMatrix GatherTexMatrices(const uint8_t* indices, int lanes)
     return GatherLaneMatrices34(addresses);
 }
 
+// The state that the generators before this one leave for the vertices at
+// j: generator 0 finds the state carried into the run, the others find it
+// in the block's arrays, which every generator before the last one that
+// reads them fills.
+struct StateIn {
+    const BlockState& stored;
+    Vec3x4 carriedSource;
+    Vec3x4 carriedGenerated;
+    bool fromStored;
+
+    LANES_INLINE Vec3x4 Source(int j) const { return fromStored ? stored.source.Load(j) : carriedSource; }
+    LANES_INLINE Vec3x4 Generated(int j) const { return fromStored ? stored.generated.Load(j) : carriedGenerated; }
+    LANES_INLINE Float4 Q(int j) const { return fromStored ? Load4(stored.generated.z + j) : carriedGenerated.z; }
+};
+
 template <TexSource kSource>
-LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBlock& block, const BlockState& state,
-                                 int j, int lanes)
+LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBlock& block, const StateIn& in, int j,
+                                 int lanes)
 {
     if constexpr (kSource == TexSource::kPosition) {
         return block.rawPosition.Load(j);
@@ -136,31 +151,34 @@ LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBloc
         source.z = Splat(1.0f);
         return source;
     } else {
-        return state.source.Load(j);
+        return in.Source(j);
     }
 }
 
+// Two rows: q stays as it was.
 template <TexGenKind kKind>
-LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& block, const BlockState& state,
+LANES_INLINE Vec3x4 MatrixTimesSource(const LaneMatrix& m, const Vec3x4& s, const StateIn& in, int j)
+{
+    const Float4 q = kKind == TexGenKind::kMatrixThreeRows ? RowTimesPoint(m, 2, s.x, s.y, s.z) : in.Q(j);
+    return {RowTimesPoint(m, 0, s.x, s.y, s.z), RowTimesPoint(m, 1, s.x, s.y, s.z), q};
+}
+
+template <TexGenKind kKind>
+LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& block, const StateIn& in,
                              const Vec3x4& s, int j, int lanes)
 {
     if constexpr (kKind == TexGenKind::kMatrixTwoRows || kKind == TexGenKind::kMatrixThreeRows) {
-        LaneMatrix indexed;
-        const LaneMatrix* m = &generator.matrix;
         if (generator.matrixIndices) {
-            indexed = GatherTexMatrices(generator.matrixIndices + block.first + j, lanes);
-            m = &indexed;
+            const LaneMatrix indexed = GatherTexMatrices(generator.matrixIndices + block.first + j, lanes);
+            return MatrixTimesSource<kKind>(indexed, s, in, j);
         }
-        // Two rows: q stays as it was.
-        const Float4 q = kKind == TexGenKind::kMatrixThreeRows ? RowTimesPoint(*m, 2, s.x, s.y, s.z)
-                                                               : Load4(state.generated.z + j);
-        return {RowTimesPoint(*m, 0, s.x, s.y, s.z), RowTimesPoint(*m, 1, s.x, s.y, s.z), q};
+        return MatrixTimesSource<kKind>(generator.matrix, s, in, j);
     } else if constexpr (kKind == TexGenKind::kColor0 || kKind == TexGenKind::kColor1) {
         // (red, green, 1/255) of the channel result.
         const int channel = kKind == TexGenKind::kColor0 ? 0 : 1;
         return {Load4(&block.channelRed[channel][j]), Load4(&block.channelGreen[channel][j]), Splat(kByteToFloat)};
     } else {
-        return state.generated.Load(j);
+        return in.Generated(j);
     }
 }
 
@@ -180,24 +198,29 @@ LANES_INLINE Vec3x4 PostTransform(const LaneMatrix& m, const Vec3x4& g)
 // written when writeSlot is set. There is one loop for each source and
 // kind, so that the loop tests neither per vertex.
 template <TexSource kSource, TexGenKind kKind>
-void RunGenerator(const TexGenerator& generator, int slot, bool writeSlot, const VertexBlock& block, BlockState& state,
-                  int first, int end, VertexRecord* records)
+void RunGenerator(const TexGenerator& shared, int slot, bool writeSlot, const VertexBlock& block,
+                  const StateIn& sharedIn, BlockState& state, int first, int end, VertexRecord* records)
 {
-    for (int j = first; j < end; j += 4) {
-        const int lanes = LanesAt(j, end);
-        const Vec3x4 s = SelectSource<kSource>(generator, block, state, j, lanes);
-        Vec3x4 g = Generate<kKind>(generator, block, state, s, j, lanes);
+    // Copies that no store of the loop can touch, so that they stay in
+    // registers rather than being read again after every store.
+    const TexGenerator generator = shared;
+    const StateIn in = sharedIn;
+    ForEachGroup(first, end, [&](int j, int lanes) LANES_INLINE_LAMBDA {
+        const Vec3x4 s = SelectSource<kSource>(generator, block, in, j, lanes);
+        Vec3x4 g = Generate<kKind>(generator, block, in, s, j, lanes);
         if (generator.normalize)
             g = Normalized(g);
-        state.source.Store(j, s);
-        state.generated.Store(j, g);
+        if (generator.storesState) {
+            state.source.Store(j, s);
+            state.generated.Store(j, g);
+        }
         if (writeSlot)
             StoreTexCoordLanes(records + j, slot, PostTransform(generator.post, g), lanes);
-    }
+    });
 }
 
-using GeneratorLoop = void (*)(const TexGenerator&, int, bool, const VertexBlock&, BlockState&, int, int,
-                               VertexRecord*);
+using GeneratorLoop = void (*)(const TexGenerator&, int, bool, const VertexBlock&, const StateIn&, BlockState&, int,
+                               int, VertexRecord*);
 
 template <TexSource kSource>
 GeneratorLoop LoopForKind(TexGenKind kind)
@@ -235,28 +258,28 @@ GeneratorLoop LoopFor(const TexGenerator& generator)
 }
 
 // Vertices first to end - 1 of the block through every generator, the
-// state of vertex first - 1 in carried; carried takes that of end - 1.
+// state of vertex first - 1 in carried. Only a run of one vertex hands its
+// state on to carried: in longer runs, what generator 0 reads of the state
+// is never written, so the state carried in stays the one to read.
 void GenerateRun(const TexGenSetup& setup, const VertexBlock& block, int first, int end, int outputCount,
                  TexGenState& carried, VertexRecord* records)
 {
     BlockState state;
     const Vec3x4 carriedSource = Splat3(carried.source);
     const Vec3x4 carriedGenerated = Splat3(carried.generated);
-    for (int j = first; j < end; j += 4) {
-        state.source.Store(j, carriedSource);
-        state.generated.Store(j, carriedGenerated);
-    }
     for (int i = 0; i < setup.count; ++i) {
         const TexGenerator& generator = setup.generators[i];
-        LoopFor(generator)(generator, i, i < outputCount, block, state, first, end, records);
+        const StateIn in = {state, carriedSource, carriedGenerated, i > 0};
+        LoopFor(generator)(generator, i, i < outputCount, block, in, state, first, end, records);
     }
-    const int last = end - 1;
-    carried.source[0] = state.source.x[last];
-    carried.source[1] = state.source.y[last];
-    carried.source[2] = state.source.z[last];
-    carried.generated[0] = state.generated.x[last];
-    carried.generated[1] = state.generated.y[last];
-    carried.generated[2] = state.generated.z[last];
+    if (setup.vertexByVertex) {
+        carried.source[0] = state.source.x[first];
+        carried.source[1] = state.source.y[first];
+        carried.source[2] = state.source.z[first];
+        carried.generated[0] = state.generated.x[first];
+        carried.generated[1] = state.generated.y[first];
+        carried.generated[2] = state.generated.z[first];
+    }
 }
 
 }  // namespace
@@ -290,6 +313,16 @@ TexGenSetup SetUpTexGen(const DecodedVertexList& vertices, int count)
     // is the state carried into the block unless some generator changes a
     // part generator 0 reads.
     setup.vertexByVertex = count > 0 && (PartsRead(setup.generators[0]) & partsWritten) != 0;
+    // The generators before the last one that reads the state leave theirs
+    // in the block for it; with vertexByVertex all do, the last one for the
+    // next vertex.
+    int lastReader = 0;
+    for (int i = 1; i < count; ++i) {
+        if (PartsRead(setup.generators[i]) != 0)
+            lastReader = i;
+    }
+    for (int i = 0; i < count; ++i)
+        setup.generators[i].storesState = setup.vertexByVertex || i < lastReader;
     return setup;
 }
 

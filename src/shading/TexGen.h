@@ -21,6 +21,7 @@ struct TexGenerator {
     TexSource source;
     TexGenKind kind;
     bool normalize;
+    bool storesState;  // a later generator, or the next vertex, reads its S and G
 };
 
 // Generator i produces texture coordinate slot i.

@@ -5,6 +5,8 @@
 #include "shading/XfMatrices.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -65,11 +67,40 @@ uint32_t LightMask(uint32_t control)
     return ChannelControl::LightMaskLow(control) | ChannelControl::LightMaskHigh(control) << 4;
 }
 
-LightTerm LoadLightTerm(uint32_t light, Attenuation attenuation, bool clampNegative)
+// What a lit control asks of the lights.
+struct ControlLights {
+    Attenuation attenuation;
+    bool clampNegative;
+    uint32_t mask;  // bit i for light i
+};
+
+ControlLights LightsOf(uint32_t control)
+{
+    return {AttenuationOf(control), ChannelControl::DiffuseFunction(control) == kDiffuseClamp, LightMask(control)};
+}
+
+// The light terms the controls of a call name, by attenuation, diffuse
+// clamp and light. The controls' requests come first; then the terms are
+// numbered attenuation by attenuation, so that the block loop evaluates the
+// terms of each attenuation in a loop of its own.
+struct TermTable {
+    bool requested[kAttenuationCount][2][kLightCount] = {};
+    uint8_t term[kAttenuationCount][2][kLightCount] = {};
+
+    void Request(const ControlLights& lights)
+    {
+        for (uint32_t light = 0; light < kLightCount; ++light) {
+            if (lights.mask & (1u << light))
+                requested[int(lights.attenuation)][lights.clampNegative][light] = true;
+        }
+    }
+};
+
+LightTerm LoadLightTerm(uint32_t light, bool clampNegative)
 {
     LightTerm term;
-    term.attenuation = attenuation;
-    term.clampNegative = clampNegative;
+    term.floor = Splat(clampNegative ? 0.0f : -std::numeric_limits<float>::infinity());
+    term.color = UnpackRgba(xfMemory.words[LightWord(light, 3)]);
     for (uint32_t k = 0; k < 3; ++k) {
         term.cosine[k] = Splat(XfFloat(LightWord(light, 4 + k)));
         term.distance[k] = Splat(XfFloat(LightWord(light, 7 + k)));
@@ -79,38 +110,24 @@ LightTerm LoadLightTerm(uint32_t light, Attenuation attenuation, bool clampNegat
     return term;
 }
 
-constexpr uint8_t kNoTerm = 0xFF;
-
-// The light terms of the call so far, by attenuation, diffuse clamp and
-// light.
-struct TermTable {
-    uint8_t term[3][2][kLightCount];
-
-    TermTable()
-    {
-        for (auto& byAttenuation : term) {
-            for (auto& terms : byAttenuation) {
-                for (uint8_t& t : terms)
-                    t = kNoTerm;
+void NumberTerms(TermTable& table, LightingSetup& setup)
+{
+    setup.termCount = 0;
+    for (int attenuation = 0; attenuation < kAttenuationCount; ++attenuation) {
+        for (int clamp = 0; clamp < 2; ++clamp) {
+            for (uint32_t light = 0; light < kLightCount; ++light) {
+                if (!table.requested[attenuation][clamp][light])
+                    continue;
+                table.term[attenuation][clamp][light] = uint8_t(setup.termCount);
+                setup.terms[setup.termCount++] = LoadLightTerm(light, clamp != 0);
             }
         }
+        setup.termsEnd[attenuation] = setup.termCount;
     }
-};
-
-// The term of this light under this attenuation and clamp, added if no
-// control has asked for it yet.
-uint8_t TermFor(LightingSetup& setup, TermTable& table, uint32_t light, Attenuation attenuation, bool clampNegative)
-{
-    uint8_t& term = table.term[int(attenuation)][clampNegative][light];
-    if (term == kNoTerm) {
-        term = uint8_t(setup.termCount++);
-        setup.terms[term] = LoadLightTerm(light, attenuation, clampNegative);
-    }
-    return term;
 }
 
 ControlSetup SetUpControl(uint32_t control, uint32_t materialRegister, uint32_t ambientRegister,
-                          bool hasVertexColors, LightingSetup& setup, TermTable& table)
+                          bool hasVertexColors, const TermTable& table)
 {
     ControlSetup result;
     result.lightCount = 0;
@@ -125,15 +142,10 @@ ControlSetup SetUpControl(uint32_t control, uint32_t materialRegister, uint32_t 
     const bool ambientFromVertex = ChannelControl::AmbientFromVertex(control);
     result.ambientFromVertex = ambientFromVertex && hasVertexColors;
     result.ambient = ambientFromVertex ? Uniform(0.0f) : UnpackRgba(ambientRegister);
-    const bool clampNegative = ChannelControl::DiffuseFunction(control) == kDiffuseClamp;
-    const Attenuation attenuation = AttenuationOf(control);
-    const uint32_t mask = LightMask(control);
+    const ControlLights lights = LightsOf(control);
     for (uint32_t light = 0; light < kLightCount; ++light) {
-        if (mask & (1u << light)) {
-            result.lightColor[result.lightCount] = UnpackRgba(xfMemory.words[LightWord(light, 3)]);
-            result.lightTerm[result.lightCount] = TermFor(setup, table, light, attenuation, clampNegative);
-            ++result.lightCount;
-        }
+        if (lights.mask & (1u << light))
+            result.lightTerm[result.lightCount++] = table.term[int(lights.attenuation)][lights.clampNegative][light];
     }
     return result;
 }
@@ -192,86 +204,102 @@ LANES_INLINE Float4 AttenuatedValues(const LightTerm& term, const Vec3x4& p, con
     }
 }
 
-// The light values of every term for every vertex of a block.
-struct BlockTermValues {
-    alignas(16) float values[kMaxLightTerms][kBlockArraySize];
+// The weighted light colours of every term for the vertices of a block:
+// each term's light value through its diffuse function, times its light's
+// colour. This is what each control that names the term adds to its sum,
+// computed once however many controls name it.
+struct BlockLights {
+    Components weighted[kBlockSize / 4][kMaxLightTerms];  // by group of four and term
 };
 
-// One term over the whole block. The loop has no branch, so the square
-// roots and divisions of consecutive groups overlap.
-template <Attenuation kAttenuation, bool kClampNegative>
-void EvaluateTerm(const LightTerm& term, const VertexBlock& block, float* values)
+// Terms first to end - 1, all of one attenuation. One term at a time over
+// the whole block: the iterations are independent, so the square roots and
+// divisions of consecutive groups overlap.
+template <Attenuation kAttenuation>
+void WeighTerms(const LightingSetup& setup, int first, int end, const VertexBlock& block, BlockLights& lights)
 {
-    for (int j = 0; j < block.count; j += 4) {
-        const Float4 value = AttenuatedValues<kAttenuation>(term, block.position.Load(j), block.normal.Load(j));
-        Store4(values + j, kClampNegative ? ClampNegative(value) : value);
+    const int groups = (block.count + 3) / 4;
+    for (int t = first; t < end; ++t) {
+        // A copy that the stores of the loop cannot touch, so that its
+        // parameters stay in registers.
+        const LightTerm term = setup.terms[t];
+        for (int g = 0; g < groups; ++g) {
+            const Float4 value = AtLeast(term.floor, AttenuatedValues<kAttenuation>(term, block.position.LoadGroup(g),
+                                                                                    block.normal.LoadGroup(g)));
+            lights.weighted[g][t] = {value * term.color.b, value * term.color.g, value * term.color.r,
+                                     value * term.color.a};
+        }
     }
 }
 
-using TermLoop = void (*)(const LightTerm&, const VertexBlock&, float*);
-
-TermLoop TermLoopFor(const LightTerm& term)
+void WeighLightColors(const LightingSetup& setup, const VertexBlock& block, BlockLights& lights)
 {
-    static const TermLoop loops[3][2] = {
-        {EvaluateTerm<Attenuation::kNone, false>, EvaluateTerm<Attenuation::kNone, true>},
-        {EvaluateTerm<Attenuation::kSpecular, false>, EvaluateTerm<Attenuation::kSpecular, true>},
-        {EvaluateTerm<Attenuation::kSpot, false>, EvaluateTerm<Attenuation::kSpot, true>},
-    };
-    return loops[int(term.attenuation)][term.clampNegative];
+    const int* const end = setup.termsEnd;
+    WeighTerms<Attenuation::kNone>(setup, 0, end[int(Attenuation::kNone)], block, lights);
+    WeighTerms<Attenuation::kSpecular>(setup, end[int(Attenuation::kNone)], end[int(Attenuation::kSpecular)], block,
+                                       lights);
+    WeighTerms<Attenuation::kSpot>(setup, end[int(Attenuation::kSpecular)], end[int(Attenuation::kSpot)], block,
+                                   lights);
 }
 
-LANES_INLINE Components Clamp01(const Components& c)
-{
-    return {Clamp01(c.b), Clamp01(c.g), Clamp01(c.r), Clamp01(c.a)};
-}
-
-// A lit control's result for four vertices, all four components.
+// A lit control's result for four vertices, all four components, before
+// the clamp to 0..1.
 LANES_INLINE Components EvaluateLitControl(const ControlSetup& control, const Components& vertexColor,
-                                           const Float4* termValues)
+                                           const Components* groupLights)
 {
     const Components material = control.materialFromVertex ? vertexColor : control.material;
     Components sum = control.ambientFromVertex ? vertexColor : control.ambient;
     for (int l = 0; l < control.lightCount; ++l) {
-        const Float4 value = termValues[control.lightTerm[l]];
-        const Components& color = control.lightColor[l];
-        sum = {sum.b + value * color.b, sum.g + value * color.g, sum.r + value * color.r, sum.a + value * color.a};
+        const Components& light = groupLights[control.lightTerm[l]];
+        sum = {sum.b + light.b, sum.g + light.g, sum.r + light.r, sum.a + light.a};
     }
-    return Clamp01(Components{sum.b * material.b, sum.g * material.g, sum.r * material.r, sum.a * material.a});
+    return {sum.b * material.b, sum.g * material.g, sum.r * material.r, sum.a * material.a};
 }
 
+// An unlit control's result is its material, whose bytes / 255 lie in 0..1.
 LANES_INLINE Components EvaluateControl(const ControlSetup& control, const Components& vertexColor,
-                                        const Float4* termValues)
+                                        const Components* groupLights)
 {
     if (!control.lit)
-        return Clamp01(control.materialFromVertex ? vertexColor : control.material);
-    return EvaluateLitControl(control, vertexColor, termValues);
+        return control.materialFromVertex ? vertexColor : control.material;
+    return EvaluateLitControl(control, vertexColor, groupLights);
+}
+
+LANES_INLINE Float4 BytesToFloats(__m128i bytes)
+{
+    return Float4{_mm_cvtepi32_ps(bytes)} * Splat(kByteToFloat);
 }
 
 LANES_INLINE Float4 ByteLane(__m128i words, int shift)
 {
-    const __m128i bytes = _mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(0xFF));
-    return Float4{_mm_cvtepi32_ps(bytes)} * Splat(kByteToFloat);
+    return BytesToFloats(_mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(0xFF)));
 }
 
 // Four 0xAARRGGBB words.
 LANES_INLINE Components UnpackArgbLanes(__m128i words)
 {
-    return {ByteLane(words, 0), ByteLane(words, 8), ByteLane(words, 16), ByteLane(words, 24)};
+    return {ByteLane(words, 0), ByteLane(words, 8), ByteLane(words, 16), BytesToFloats(_mm_srli_epi32(words, 24))};
 }
 
-// A component already clamped to 0..1 (clamping again would change
-// nothing), times 255, truncated toward zero. A NaN gives 0.
-LANES_INLINE __m128i ToByteLanes(Float4 clamped)
+// A component clamped to 0..1, times 255 and truncated toward zero, for
+// the saturating packs below: clamped to at most 1 here, it comes to at
+// most 255; a negative value or a NaN (which converts to 0x80000000) comes
+// to a negative integer, which the packs take to 0, as clamping to 0 first
+// would.
+LANES_INLINE __m128i ToByteRange(Float4 component)
 {
-    const __m128i truncated = _mm_cvttps_epi32((clamped * Splat(255.0f)).v);
-    return _mm_and_si128(truncated, _mm_set1_epi32(0xFF));
+    const Float4 atMostOne = {_mm_min_ps(_mm_set1_ps(1.0f), component.v)};
+    return _mm_cvttps_epi32((atMostOne * Splat(255.0f)).v);
 }
 
-LANES_INLINE __m128i PackArgbLanes(const Components& clamped)
+// Four 0xAARRGGBB words from components clamped to 0..1.
+LANES_INLINE __m128i PackArgbLanes(const Components& c)
 {
-    const __m128i blueGreen = _mm_or_si128(ToByteLanes(clamped.b), _mm_slli_epi32(ToByteLanes(clamped.g), 8));
-    const __m128i redAlpha = _mm_or_si128(ToByteLanes(clamped.r), _mm_slli_epi32(ToByteLanes(clamped.a), 8));
-    return _mm_or_si128(blueGreen, _mm_slli_epi32(redAlpha, 16));
+    // Bytes b0-b3, g0-g3, r0-r3, a0-a3, then interleaved twice to vertex order.
+    const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(ToByteRange(c.b), ToByteRange(c.g)),
+                                            _mm_packs_epi32(ToByteRange(c.r), ToByteRange(c.a)));
+    const __m128i blueRed = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+    return _mm_unpacklo_epi8(blueRed, _mm_srli_si128(blueRed, 8));
 }
 
 // Colours 0 and 1 of four records, one 8-byte store each.
@@ -291,7 +319,7 @@ LANES_INLINE void StoreColorLanes(VertexRecord* records, __m128i color0, __m128i
 
 // The packed colours of one channel for the group of four vertices at j.
 template <ChannelMode kMode>
-LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed, const Float4* termValues,
+LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed, const Components* groupLights,
                                   VertexBlock& block, int j, int lanes)
 {
     if constexpr (kMode == ChannelMode::kWhite) {
@@ -313,14 +341,14 @@ LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool float
             const Components vertexColor = channel.vertexColors ? UnpackArgbLanes(vertexWords) : Components{};
             Components result;
             if constexpr (kMode == ChannelMode::kLit) {
-                result = EvaluateLitControl(channel.color, vertexColor, termValues);
+                result = EvaluateLitControl(channel.color, vertexColor, groupLights);
             } else {
-                result = EvaluateControl(channel.color, vertexColor, termValues);
-                result.a = EvaluateControl(channel.alpha, vertexColor, termValues).a;
+                result = EvaluateControl(channel.color, vertexColor, groupLights);
+                result.a = EvaluateControl(channel.alpha, vertexColor, groupLights).a;
             }
             if (floatResultsUsed) {
-                Store4(&block.channelRed[c][j], result.r);
-                Store4(&block.channelGreen[c][j], result.g);
+                Store4(&block.channelRed[c][j], Clamp01(result.r));
+                Store4(&block.channelGreen[c][j], Clamp01(result.g));
             }
             return PackArgbLanes(result);
         }
@@ -330,24 +358,23 @@ LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool float
 // Both colours of the block. There is one loop for each pair of channel
 // modes, so that the loop tests neither per vertex.
 template <ChannelMode kMode0, ChannelMode kMode1>
-void EvaluateChannelPair(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
+void EvaluateChannelPair(const LightingSetup& setup, const BlockLights& lights, VertexBlock& block,
+                         VertexRecord* records)
 {
+    // Copies that the stores of the loop cannot touch, so that they are not
+    // read again after every store.
     const bool floats = setup.floatResultsUsed;
-    BlockTermValues blockTerms;
-    for (int t = 0; t < setup.termCount; ++t)
-        TermLoopFor(setup.terms[t])(setup.terms[t], block, blockTerms.values[t]);
-    for (int j = 0; j < block.count; j += 4) {
-        const int lanes = LanesAt(j, block.count);
-        Float4 termValues[kMaxLightTerms];
-        for (int t = 0; t < setup.termCount; ++t)
-            termValues[t] = Load4(&blockTerms.values[t][j]);
-        const __m128i color0 = ChannelWords<kMode0>(setup.channels[0], 0, floats, termValues, block, j, lanes);
-        const __m128i color1 = ChannelWords<kMode1>(setup.channels[1], 1, floats, termValues, block, j, lanes);
+    const ChannelSetup channel0 = setup.channels[0];
+    const ChannelSetup channel1 = setup.channels[1];
+    ForEachGroup(0, block.count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
+        const Components* const groupLights = lights.weighted[j / 4];
+        const __m128i color0 = ChannelWords<kMode0>(channel0, 0, floats, groupLights, block, j, lanes);
+        const __m128i color1 = ChannelWords<kMode1>(channel1, 1, floats, groupLights, block, j, lanes);
         StoreColorLanes(records + j, color0, color1, lanes);
-    }
+    });
 }
 
-using ChannelPairLoop = void (*)(const LightingSetup&, VertexBlock&, VertexRecord*);
+using ChannelPairLoop = void (*)(const LightingSetup&, const BlockLights&, VertexBlock&, VertexRecord*);
 
 template <ChannelMode kMode0>
 ChannelPairLoop LoopForSecond(ChannelMode mode1)
@@ -385,9 +412,15 @@ ChannelPairLoop LoopFor(const LightingSetup& setup)
 LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount, bool floatResultsUsed)
 {
     LightingSetup setup;
-    TermTable table;
-    setup.termCount = 0;
     setup.floatResultsUsed = floatResultsUsed;
+    TermTable table;
+    for (int c = 0; c < channelCount; ++c) {
+        for (uint32_t control : {xfMemory.colorControl[c], xfMemory.alphaControl[c]}) {
+            if (ChannelControl::LightingEnable(control))
+                table.Request(LightsOf(control));
+        }
+    }
+    NumberTerms(table, setup);
     for (int c = channelCount; c < kMaxColorChannels; ++c) {
         setup.channels[c].mode = ChannelMode::kWhite;
         setup.channels[c].vertexColors = nullptr;
@@ -399,8 +432,8 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
         const uint32_t material = xfMemory.materialColor[c];
         const uint32_t ambient = xfMemory.ambientColor[c];
         ChannelSetup& channel = setup.channels[c];
-        channel.color = SetUpControl(colorControl, material, ambient, hasVertexColors, setup, table);
-        channel.alpha = SetUpControl(alphaControl, material, ambient, hasVertexColors, setup, table);
+        channel.color = SetUpControl(colorControl, material, ambient, hasVertexColors, table);
+        channel.alpha = SetUpControl(alphaControl, material, ambient, hasVertexColors, table);
         const bool controlsAlike = ChannelControl::AllFields(colorControl) == ChannelControl::AllFields(alphaControl);
         if (!channel.color.lit && !channel.alpha.lit)
             channel.mode = ChannelMode::kPassThrough;
@@ -421,5 +454,7 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
 
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
 {
-    LoopFor(setup)(setup, block, records);
+    BlockLights lights;
+    WeighLightColors(setup, block, lights);
+    LoopFor(setup)(setup, lights, block, records);
 }

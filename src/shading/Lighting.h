@@ -21,17 +21,20 @@ struct Components {
 };
 
 enum class Attenuation : uint8_t { kNone, kSpecular, kSpot };
+constexpr int kAttenuationCount = 3;
 
 // One light under one attenuation and diffuse function, each parameter in
-// all four lanes. Its value is computed once per vertex, however many
-// controls use it.
+// all four lanes. Its value, and the value times the light's colour, are
+// computed once per vertex, however many controls use it.
 struct LightTerm {
     Float4 position[3];
     Float4 direction[3];
     Float4 cosine[3];    // A0, A1, A2
     Float4 distance[3];  // K0, K1, K2
-    Attenuation attenuation;
-    bool clampNegative;  // diffuse function 2
+    Components color;
+    // The least value the diffuse function lets through: 0 for function 2,
+    // which clamps negative values, minus infinity for the others.
+    Float4 floor;
 };
 // Each of the four controls names at most eight lights.
 constexpr int kMaxLightTerms = 4 * kLightCount;
@@ -42,8 +45,7 @@ constexpr int kMaxLightTerms = 4 * kLightCount;
 struct ControlSetup {
     Components material;
     Components ambient;
-    Components lightColor[kLightCount];  // the lights of the mask, ascending
-    uint8_t lightTerm[kLightCount];
+    uint8_t lightTerm[kLightCount];  // the terms of the mask's lights, ascending
     uint8_t lightCount;
     bool lit;
     bool materialFromVertex;
@@ -70,7 +72,10 @@ struct ChannelSetup {
 };
 
 struct LightingSetup {
+    // The terms of each attenuation together: those of attenuation a end at
+    // termsEnd[a] and start where the previous attenuation's end.
     LightTerm terms[kMaxLightTerms];
+    int termsEnd[kAttenuationCount];
     int termCount;
     ChannelSetup channels[kMaxColorChannels];
     bool floatResultsUsed;  // texture generation reads the channel results

@@ -52,13 +52,6 @@ struct VertexBlock {
     alignas(16) float channelGreen[kMaxColorChannels][kBlockArraySize];
 };
 
-// Vertices of a block in groups of four: the lanes of the group at j that
-// hold vertices.
-LANES_INLINE int LanesAt(int j, int count)
-{
-    return count - j < 4 ? count - j : 4;
-}
-
 // Calls body(j, lanes) for the groups of four vertices from first on up to
 // end, lanes being the number of vertices in the group. The full groups
 // pass lanes as the constant 4, so that once body is inlined their loads and

@@ -725,6 +725,44 @@ TEST_F(TransformTest, ChannelIsClampedOnlyAfterTheMaterialMultiply)
     }
 }
 
+TEST_F(TransformTest, LitColoursFarOutsideZeroToOnePackAsTheirClampedValue)
+{
+    // A specular light with d = 1 and a cosine polynomial of 1 (0 for the
+    // not-a-number case) has the value 1 / K0 + 0·d + 0·d²; white light,
+    // material and a black ambient make that value every component of the
+    // channel, colour and alpha controls alike.
+    struct Case {
+        const char* name;
+        std::initializer_list<float> cosine;
+        std::initializer_list<float> distance;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a little above one", {1, 0, 0}, {1 / 1.5f, 0, 0}, 0xFFFFFFFF},
+        {"far above one", {1, 0, 0}, {1e-30f, 0, 0}, 0xFFFFFFFF},
+        {"plus infinity", {1, 0, 0}, {0, 0, 0}, 0xFFFFFFFF},
+        {"far below zero", {1, 0, 0}, {-1e-30f, 0, 0}, 0},
+        {"minus infinity", {1, 0, 0}, {-0.0f, -0.0f, -0.0f}, 0},
+        {"not a number", {0, 0, 0}, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        SetGenMode(0, 1);
+        list.normalCount = 1;
+        SetLight(0, 0xFFFFFFFF, c.cosine, c.distance, {0, 0, 1}, {0, 0, 1});
+        xfMemory.materialColor[0] = 0xFFFFFFFF;
+        Control color;
+        color.lit = true;
+        color.lightMask = 1;
+        color.attenuation = 1;
+        xfMemory.colorControl[0] = color.Word();
+        xfMemory.alphaControl[0] = color.Word();
+        const auto records = Run(1);
+        EXPECT_EQ(records[0].color[0], c.expected);
+    }
+}
+
 TEST_F(TransformTest, WithoutNormalsTheNormalIsZeroAndLightsAddNothing)
 {
     for (uint32_t attenuation : {0u, 1u, 3u}) {

@@ -68,6 +68,7 @@ void DecodeRgba8Simd(const DecodeJob& job);
 // Colour-indexed formats (PaletteFormats.cpp).
 void DecodeC4(const DecodeJob& job);
 void DecodeC8(const DecodeJob& job);
+void DecodeC8Simd(const DecodeJob& job);
 void DecodeC14x2(const DecodeJob& job);
 // The pixels of the first entryCount palette entries at paletteOffset bytes
 // into palette memory, which wraps at its end. Valid until the next call.

@@ -2,6 +2,7 @@
 // entries that a texture can reach are converted to pixels once, before its
 // texels are looked up.
 #include "textures/BlockDecoding.h"
+#include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
@@ -73,6 +74,22 @@ void DecodeC8(const DecodeJob& job)
             std::memcpy(&indices, source, 8);
             for (uint32_t x = 0; x < 8; ++x, indices >>= 8)
                 pixels[x] = palette[indices & 0xFF];
+        }
+    });
+}
+
+// SSE2: the pixels of four look-ups go together into a register and out in
+// one store, where the plain loop stores each.
+void DecodeC8Simd(const DecodeJob& job)
+{
+    const uint32_t* palette = job.palette;
+    ForEachBlock(kBlock8x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
+            uint64_t indices;
+            std::memcpy(&indices, source, 8);
+            for (uint32_t half = 0; half < 2; ++half, indices >>= 32)
+                StorePixels(pixels + 4 * half, GatherPixels(palette, indices & 0xFF, (indices >> 8) & 0xFF,
+                                                            (indices >> 16) & 0xFF, (indices >> 24) & 0xFF));
         }
     });
 }

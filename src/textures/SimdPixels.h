@@ -51,6 +51,17 @@ inline void StorePixels(uint32_t* destination, __m128i pixels)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), pixels);
 }
 
+// Four palette entries, one vector of pixels.
+inline __m128i GatherPixels(const uint32_t* palette, uint32_t first, uint32_t second, uint32_t third,
+                            uint32_t fourth)
+{
+    const __m128i firstTwo =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[first])), _mm_cvtsi32_si128(int(palette[second])));
+    const __m128i lastTwo =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[third])), _mm_cvtsi32_si128(int(palette[fourth])));
+    return _mm_unpacklo_epi64(firstTwo, lastTwo);
+}
+
 // Eight pixels from 16-bit lanes of blue | green << 8 and red | alpha << 8:
 // lanes 0 to 3 to firstFour, lanes 4 to 7 to nextFour.
 inline void StorePixelHalves(uint32_t* firstFour, uint32_t* nextFour, __m128i blueGreen, __m128i redAlpha)

@@ -4,6 +4,8 @@
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
 
+#include <vector>
+
 namespace {
 
 // The converters are inlined into the block loops: as calls, their vectors
@@ -127,6 +129,21 @@ VOSTREL_AVX2 __m256i Rgb5a3AlphaTable()
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
 }
 
+// The pixels of all 65536 RGB5A3 values, made from the expansion tables on
+// first use (they are filled at start-up, before any texture is decoded):
+// one look-up a texel, where branching on the two readings mispredicts for
+// texels that mix them.
+const uint32_t* Rgb5a3Pixels()
+{
+    static const std::vector<uint32_t> pixels = [] {
+        std::vector<uint32_t> table(1 << 16);
+        for (uint32_t value = 0; value < table.size(); ++value)
+            table[value] = Rgb5a3Pixel(uint16_t(value));
+        return table;
+    }();
+    return pixels.data();
+}
+
 }  // namespace
 
 void DecodeRgb565(const DecodeJob& job)
@@ -147,10 +164,11 @@ void DecodeRgb565Simd(const DecodeJob& job)
 
 void DecodeRgb5a3(const DecodeJob& job)
 {
-    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+    const uint32_t* pixelOf = Rgb5a3Pixels();
+    ForEachBlock(kBlock4x4, job, [pixelOf](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
         for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
             for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = Rgb5a3Pixel(ReadBigEndian16(source + 2 * x));
+                pixels[x] = pixelOf[ReadBigEndian16(source + 2 * x)];
     });
 }
 

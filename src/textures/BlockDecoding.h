@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct BlockShape {
     uint32_t width;
@@ -21,7 +22,9 @@ struct DecodeJob {
     const uint8_t* source;
     uint32_t paddedWidth;
     uint32_t height;
-    const uint32_t* palette;  // pixels of the palette entries, for C4, C8, C14X2
+    // Pixels of the palette entries for C4, C8 and C14X2, or of the texel
+    // values for the plain I4 and IA4, which decode as C4 and C8.
+    const uint32_t* palette;
 };
 
 // Calls decodeBlock(firstPixel, pitch, blockBytes) for every block: left to
@@ -42,6 +45,13 @@ inline void ForEachBlock(const BlockShape& shape, const DecodeJob& job, DecodeBl
             source += shape.bytes;
         }
     }
+}
+
+// The pixels of a 4 x 4 block, in texel order, to its four rows.
+inline void StoreBlockRows(uint32_t* pixels, uint32_t pitch, const uint32_t block[16])
+{
+    for (uint32_t row = 0; row < 4; ++row, pixels += pitch)
+        std::memcpy(pixels, block + 4 * row, 4 * sizeof(uint32_t));
 }
 
 using FormatDecoder = void (*)(const DecodeJob& job);

@@ -129,30 +129,38 @@ VOSTREL_AVX2 __m256i Rgb5a3AlphaTable()
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
 }
 
-// The pixels of all 65536 RGB5A3 values, made from the expansion tables on
-// first use (they are filled at start-up, before any texture is decoded):
-// one look-up a texel, where branching on the two readings mispredicts for
-// texels that mix them.
-const uint32_t* Rgb5a3Pixels()
+// The pixels of all 65536 values of a 16-bit format, made from the
+// expansion tables on first use (they are filled at start-up, before any
+// texture is decoded). One look-up a texel costs less than the expansions,
+// and for RGB5A3 less than the branch on its two readings, which texels that
+// mix them mispredict.
+template <uint32_t (*Convert)(uint16_t)>
+const uint32_t* PixelsOfEveryValue()
 {
     static const std::vector<uint32_t> pixels = [] {
         std::vector<uint32_t> table(1 << 16);
         for (uint32_t value = 0; value < table.size(); ++value)
-            table[value] = Rgb5a3Pixel(uint16_t(value));
+            table[value] = Convert(uint16_t(value));
         return table;
     }();
     return pixels.data();
+}
+
+// 4 x 4 blocks of big-endian 16-bit texels, each looked up in pixelOf.
+void DecodeThroughTable(const DecodeJob& job, const uint32_t* pixelOf)
+{
+    ForEachBlock(kBlock4x4, job, [pixelOf](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
+            for (uint32_t x = 0; x < 4; ++x)
+                pixels[x] = pixelOf[ReadBigEndian16(source + 2 * x)];
+    });
 }
 
 }  // namespace
 
 void DecodeRgb565(const DecodeJob& job)
 {
-    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = Rgb565Pixel(ReadBigEndian16(source + 2 * x));
-    });
+    DecodeThroughTable(job, PixelsOfEveryValue<Rgb565Pixel>());
 }
 
 void DecodeRgb565Simd(const DecodeJob& job)
@@ -164,12 +172,7 @@ void DecodeRgb565Simd(const DecodeJob& job)
 
 void DecodeRgb5a3(const DecodeJob& job)
 {
-    const uint32_t* pixelOf = Rgb5a3Pixels();
-    ForEachBlock(kBlock4x4, job, [pixelOf](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = pixelOf[ReadBigEndian16(source + 2 * x)];
-    });
+    DecodeThroughTable(job, PixelsOfEveryValue<Rgb5a3Pixel>());
 }
 
 void DecodeRgb5a3Simd(const DecodeJob& job)
@@ -189,16 +192,18 @@ VOSTREL_AVX2_DECODER void DecodeRgb5a3Avx2(const DecodeJob& job)
     });
 }
 
-// 64 bytes a block: 16 alpha-red pairs, then 16 green-blue pairs.
+// 64 bytes a block: 16 alpha-red pairs, then 16 green-blue pairs. The
+// sixteen texels are converted in one loop, which the compiler vectorises.
 void DecodeRgba8(const DecodeJob& job)
 {
     ForEachBlock(kBlockRgba8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch)
-            for (uint32_t x = 0; x < 4; ++x) {
-                const uint8_t* alphaRed = source + 8 * row + 2 * x;
-                const uint8_t* greenBlue = alphaRed + 32;
-                pixels[x] = ArgbPixel(alphaRed[0], alphaRed[1], greenBlue[0], greenBlue[1]);
-            }
+        uint32_t block[16];
+        for (uint32_t texel = 0; texel < 16; ++texel) {
+            const uint8_t* alphaRed = source + 2 * texel;
+            const uint8_t* greenBlue = alphaRed + 32;
+            block[texel] = ArgbPixel(alphaRed[0], alphaRed[1], greenBlue[0], greenBlue[1]);
+        }
+        StoreBlockRows(pixels, pitch, block);
     });
 }
 

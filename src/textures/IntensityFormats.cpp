@@ -17,16 +17,16 @@ __m128i HighNibbles(__m128i bytes)
 
 }  // namespace
 
-// 8 x 8 blocks of 4 bits, the high nibble the left texel.
+// 8 x 8 blocks of 4 bits, the high nibble the left texel: C4 with a palette
+// of the sixteen greys.
 void DecodeI4(const DecodeJob& job)
 {
-    ForEachBlock(kBlock8x8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 8; ++row, pixels += pitch, source += 4)
-            for (uint32_t x = 0; x < 4; ++x) {
-                pixels[2 * x] = Convert4To8[source[x] >> 4] * 0x01010101u;
-                pixels[2 * x + 1] = Convert4To8[source[x] & 0xF] * 0x01010101u;
-            }
-    });
+    uint32_t greys[16];
+    for (uint32_t intensity = 0; intensity < 16; ++intensity)
+        greys[intensity] = Convert4To8[intensity] * 0x01010101u;
+    DecodeJob indexed = job;
+    indexed.palette = greys;
+    DecodeC4(indexed);
 }
 
 void DecodeI4Simd(const DecodeJob& job)
@@ -59,14 +59,16 @@ void DecodeI8Simd(const DecodeJob& job)
     });
 }
 
-// High nibble alpha, low nibble intensity.
+// High nibble alpha, low nibble intensity: C8 with a palette of the 256
+// texel values.
 void DecodeIa4(const DecodeJob& job)
 {
-    ForEachBlock(kBlock8x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 8; ++x)
-                pixels[x] = IntensityAlphaPixel(Convert4To8[source[x] & 0xF], Convert4To8[source[x] >> 4]);
-    });
+    uint32_t pixelOf[256];
+    for (uint32_t texel = 0; texel < 256; ++texel)
+        pixelOf[texel] = IntensityAlphaPixel(Convert4To8[texel & 0xF], Convert4To8[texel >> 4]);
+    DecodeJob indexed = job;
+    indexed.palette = pixelOf;
+    DecodeC8(indexed);
 }
 
 // Each 8-texel row at once: both nibbles widened to bytes, then interleaved
@@ -86,13 +88,15 @@ void DecodeIa4Simd(const DecodeJob& job)
     });
 }
 
-// Two bytes: alpha first, then intensity.
+// Two bytes: alpha first, then intensity. The block's sixteen texels are
+// converted in one loop, which the compiler vectorises, then stored by rows.
 void DecodeIa8(const DecodeJob& job)
 {
     ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = IntensityAlphaPixel(source[2 * x + 1], source[2 * x]);
+        uint32_t block[16];
+        for (uint32_t texel = 0; texel < 16; ++texel)
+            block[texel] = IntensityAlphaPixel(source[2 * texel + 1], source[2 * texel]);
+        StoreBlockRows(pixels, pitch, block);
     });
 }
 

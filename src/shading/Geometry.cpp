@@ -34,17 +34,20 @@ LANES_INLINE Vec3x4 Normalized(const Vec3x4& v)
 
 // The matrices the indices of the group's vertices select; lanes without a
 // vertex repeat lane 0.
-LANES_INLINE void GatherIndexedMatrices(const uint8_t* indices, int lanes, LaneMatrix& position, LaneMatrix& normal)
+LANES_INLINE LaneMatrix GatherPositionMatrices(const uint8_t* indices, int lanes)
 {
-    uint32_t positionAddresses[4];
-    uint32_t normalAddresses[4];
-    for (int k = 0; k < 4; ++k) {
-        const uint8_t index = indices[k < lanes ? k : 0];
-        positionAddresses[k] = PositionMatrixAddressOf(index);
-        normalAddresses[k] = NormalMatrixAddressOf(index);
-    }
-    position = GatherLaneMatrices34(positionAddresses);
-    normal = GatherLaneMatrices33(normalAddresses);
+    uint32_t addresses[4];
+    for (int k = 0; k < 4; ++k)
+        addresses[k] = PositionMatrixAddressOf(indices[k < lanes ? k : 0]);
+    return GatherLaneMatrices34(addresses);
+}
+
+LANES_INLINE LaneMatrix GatherNormalMatrices(const uint8_t* indices, int lanes)
+{
+    uint32_t addresses[4];
+    for (int k = 0; k < 4; ++k)
+        addresses[k] = NormalMatrixAddressOf(indices[k < lanes ? k : 0]);
+    return GatherLaneMatrices33(addresses);
 }
 
 // Bytes 0 to 23 of a record: (x, y, z) of the position, then of the normal.
@@ -82,10 +85,39 @@ LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t byte
     }
 }
 
+// The block's normals through the normal matrix and normalised, into the
+// block; the raw ones too when the setup keeps them. Their square roots and
+// divisions get a loop of their own, where those of consecutive groups
+// overlap, rather than waiting behind the positions' work.
+template <bool kIndexed>
+void TransformNormals(const GeometrySetup& setup, VertexBlock& block)
+{
+    // Copies that the stores of the loop cannot touch, so that they are not
+    // read again after every store.
+    LaneMatrix matrix;
+    const uint8_t* matrixIndices = nullptr;
+    if constexpr (kIndexed)
+        matrixIndices = setup.matrixIndices + block.first;
+    else
+        matrix = setup.normal;
+    const Vec3* const normals = setup.normals + block.first;
+    const bool keepRaw = setup.keepRaw;
+    ForEachGroup(0, block.count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
+        if constexpr (kIndexed)
+            matrix = GatherNormalMatrices(matrixIndices + j, lanes);
+        const Vec3x4 rawNormal = LoadVec3Lanes(normals + j, lanes);
+        block.normal.Store(j, Normalized(TransformVectors(matrix, rawNormal)));
+        if (keepRaw)
+            block.rawNormal.Store(j, rawNormal);
+    });
+}
+
 // One loop for each kind of draw, so that the loop tests nothing per vertex.
 template <bool kIndexed, bool kNormals>
 void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block, VertexRecord* records)
 {
+    if constexpr (kNormals)
+        TransformNormals<kIndexed>(sharedSetup, block);
     // Copies that the stores of the loop cannot touch, so that they are not
     // read again after every store.
     const GeometrySetup setup = sharedSetup;
@@ -94,29 +126,24 @@ void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block,
     const Vec3x4 zero = {Zero4(), Zero4(), Zero4()};
     ForEachGroup(0, count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
         const uint32_t v = first + uint32_t(j);
-        const LaneMatrix* positionMatrix = &setup.position;
-        const LaneMatrix* normalMatrix = &setup.normal;
-        LaneMatrix indexedPosition, indexedNormal;
-        if constexpr (kIndexed) {
-            GatherIndexedMatrices(setup.matrixIndices + v, lanes, indexedPosition, indexedNormal);
-            positionMatrix = &indexedPosition;
-            normalMatrix = &indexedNormal;
-        }
         const Vec3x4 rawPosition = LoadVec3Lanes(setup.positions + v, lanes);
-        const Vec3x4 position = TransformPoints(*positionMatrix, rawPosition);
-        Vec3x4 rawNormal = zero;
+        Vec3x4 position;
+        if constexpr (kIndexed)
+            position = TransformPoints(GatherPositionMatrices(setup.matrixIndices + v, lanes), rawPosition);
+        else
+            position = TransformPoints(setup.position, rawPosition);
         Vec3x4 normal = zero;
-        if constexpr (kNormals) {
-            rawNormal = LoadVec3Lanes(setup.normals + v, lanes);
-            normal = Normalized(TransformVectors(*normalMatrix, rawNormal));
-        }
+        if constexpr (kNormals)
+            normal = block.normal.LoadGroup(j / 4);
         if (setup.keepRaw) {
             block.rawPosition.Store(j, rawPosition);
-            block.rawNormal.Store(j, rawNormal);
+            if constexpr (!kNormals)
+                block.rawNormal.Store(j, zero);
         }
         if (setup.keepTransformed) {
             block.position.Store(j, position);
-            block.normal.Store(j, normal);
+            if constexpr (!kNormals)
+                block.normal.Store(j, zero);
         }
         StoreGeometryLanes(records + j, position, normal, lanes);
         PrefetchRecordLanes(records + j + kBlockSize, setup.recordBytesWritten);

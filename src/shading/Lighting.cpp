@@ -212,20 +212,32 @@ struct BlockLights {
     Components weighted[kBlockSize / 4][kMaxLightTerms];  // by group of four and term
 };
 
-// Terms first to end - 1, all of one attenuation. One term at a time over
-// the whole block: the iterations are independent, so the square roots and
-// divisions of consecutive groups overlap.
+// Terms first to end - 1, all of one attenuation, one term at a time over
+// the whole block. A group's value is computed a few groups before it is
+// weighed and stored: its square root and divisions then run while the
+// arithmetic of the groups in between goes on, instead of the values'
+// consumers waiting for them in the same iteration.
 template <Attenuation kAttenuation>
 void WeighTerms(const LightingSetup& setup, int first, int end, const VertexBlock& block, BlockLights& lights)
 {
+    constexpr int kAhead = 3;
+    constexpr int kRing = 4;  // a power of two above kAhead
     const int groups = (block.count + 3) / 4;
     for (int t = first; t < end; ++t) {
         // A copy that the stores of the loop cannot touch, so that its
         // parameters stay in registers.
         const LightTerm term = setup.terms[t];
+        const auto valueAt = [&](int g) LANES_INLINE_LAMBDA {
+            return AtLeast(term.floor,
+                           AttenuatedValues<kAttenuation>(term, block.position.LoadGroup(g), block.normal.LoadGroup(g)));
+        };
+        Float4 values[kRing];
+        for (int g = 0; g < kAhead && g < groups; ++g)
+            values[g] = valueAt(g);
         for (int g = 0; g < groups; ++g) {
-            const Float4 value = AtLeast(term.floor, AttenuatedValues<kAttenuation>(term, block.position.LoadGroup(g),
-                                                                                    block.normal.LoadGroup(g)));
+            if (g + kAhead < groups)
+                values[(g + kAhead) % kRing] = valueAt(g + kAhead);
+            const Float4 value = values[g % kRing];
             lights.weighted[g][t] = {value * term.color.b, value * term.color.g, value * term.color.r,
                                      value * term.color.a};
         }

@@ -228,8 +228,9 @@ void WeighTerms(const LightingSetup& setup, int first, int end, const VertexBloc
         // parameters stay in registers.
         const LightTerm term = setup.terms[t];
         const auto valueAt = [&](int g) LANES_INLINE_LAMBDA {
-            return AtLeast(term.floor,
-                           AttenuatedValues<kAttenuation>(term, block.position.LoadGroup(g), block.normal.LoadGroup(g)));
+            const Float4 value =
+                AttenuatedValues<kAttenuation>(term, block.position.LoadGroup(g), block.normal.LoadGroup(g));
+            return AtLeast(term.floor, value);
         };
         Float4 values[kRing];
         for (int g = 0; g < kAhead && g < groups; ++g)
@@ -304,7 +305,7 @@ LANES_INLINE __m128i ToByteRange(Float4 component)
     return _mm_cvttps_epi32((atMostOne * Splat(255.0f)).v);
 }
 
-// Four 0xAARRGGBB words from components clamped to 0..1.
+// Four 0xAARRGGBB words of the components, each clamped to 0..1 first.
 LANES_INLINE __m128i PackArgbLanes(const Components& c)
 {
     // Bytes b0-b3, g0-g3, r0-r3, a0-a3, then interleaved twice to vertex order.
@@ -331,8 +332,8 @@ LANES_INLINE void StoreColorLanes(VertexRecord* records, __m128i color0, __m128i
 
 // The packed colours of one channel for the group of four vertices at j.
 template <ChannelMode kMode>
-LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed, const Components* groupLights,
-                                  VertexBlock& block, int j, int lanes)
+LANES_INLINE __m128i ChannelWords(const ChannelSetup& channel, int c, bool floatResultsUsed,
+                                  const Components* groupLights, VertexBlock& block, int j, int lanes)
 {
     if constexpr (kMode == ChannelMode::kWhite) {
         return _mm_set1_epi32(int32_t(kWhite));

@@ -24,10 +24,12 @@ protected:
     // count vertices at (i, 2i, 3i).
     static Bytes Vertices(uint16_t count, uint8_t first = 0)
     {
-        Bytes bytes;
+        Bytes bytes(3 * size_t(count));
         for (uint16_t i = 0; i < count; ++i) {
             const uint8_t v = uint8_t(first + i);
-            bytes.insert(bytes.end(), {v, uint8_t(2 * v), uint8_t(3 * v)});
+            bytes[3 * i] = v;
+            bytes[3 * i + 1] = uint8_t(2 * v);
+            bytes[3 * i + 2] = uint8_t(3 * v);
         }
         return bytes;
     }

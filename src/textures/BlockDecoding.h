@@ -66,7 +66,14 @@ void DecodeIa4Simd(const DecodeJob& job);
 void DecodeIa8(const DecodeJob& job);
 void DecodeIa8Simd(const DecodeJob& job);
 
-// Direct colour formats (ColorFormats.cpp).
+// Direct colour formats (ColorFormats.cpp). The tables hold the pixels of
+// all 65536 values of RGB565 and RGB5A3, made from the expansion tables on
+// first use (they are filled at start-up, before any texture is decoded):
+// one look-up a texel or palette entry costs less than the expansions, and
+// for RGB5A3 less than the branch on its two readings, which values that mix
+// them mispredict.
+const uint32_t* Rgb565Pixels();
+const uint32_t* Rgb5a3Pixels();
 void DecodeRgb565(const DecodeJob& job);
 void DecodeRgb565Simd(const DecodeJob& job);
 void DecodeRgb5a3(const DecodeJob& job);
@@ -80,6 +87,7 @@ void DecodeC4(const DecodeJob& job);
 void DecodeC8(const DecodeJob& job);
 void DecodeC8Simd(const DecodeJob& job);
 void DecodeC14x2(const DecodeJob& job);
+void DecodeC14x2Simd(const DecodeJob& job);
 // The pixels of the first entryCount palette entries at paletteOffset bytes
 // into palette memory, which wraps at its end. Valid until the next call.
 const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat, uint32_t entryCount);

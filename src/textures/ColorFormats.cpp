@@ -129,11 +129,6 @@ VOSTREL_AVX2 __m256i Rgb5a3AlphaTable()
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
 }
 
-// The pixels of all 65536 values of a 16-bit format, made from the
-// expansion tables on first use (they are filled at start-up, before any
-// texture is decoded). One look-up a texel costs less than the expansions,
-// and for RGB5A3 less than the branch on its two readings, which texels that
-// mix them mispredict.
 template <uint32_t (*Convert)(uint16_t)>
 const uint32_t* PixelsOfEveryValue()
 {
@@ -158,9 +153,19 @@ void DecodeThroughTable(const DecodeJob& job, const uint32_t* pixelOf)
 
 }  // namespace
 
+const uint32_t* Rgb565Pixels()
+{
+    return PixelsOfEveryValue<Rgb565Pixel>();
+}
+
+const uint32_t* Rgb5a3Pixels()
+{
+    return PixelsOfEveryValue<Rgb5a3Pixel>();
+}
+
 void DecodeRgb565(const DecodeJob& job)
 {
-    DecodeThroughTable(job, PixelsOfEveryValue<Rgb565Pixel>());
+    DecodeThroughTable(job, Rgb565Pixels());
 }
 
 void DecodeRgb565Simd(const DecodeJob& job)
@@ -172,7 +177,7 @@ void DecodeRgb565Simd(const DecodeJob& job)
 
 void DecodeRgb5a3(const DecodeJob& job)
 {
-    DecodeThroughTable(job, PixelsOfEveryValue<Rgb5a3Pixel>());
+    DecodeThroughTable(job, Rgb5a3Pixels());
 }
 
 void DecodeRgb5a3Simd(const DecodeJob& job)

@@ -16,14 +16,16 @@ constexpr uint32_t kMagenta = 0xFFFF00FF;
 
 uint32_t palettePixels[kMaxPaletteEntries];
 
-template <typename Convert>
-void ConvertEntries(uint32_t paletteOffset, uint32_t entryCount, Convert convert)
+uint16_t EntryAt(uint32_t paletteOffset, uint32_t entry)
 {
-    for (uint32_t entry = 0; entry < entryCount; ++entry) {
-        const uint32_t byte = (paletteOffset + 2 * entry) & (kTlutMemorySize - 1);
-        const uint16_t value = uint16_t(tlutMemory[byte] << 8 | tlutMemory[(byte + 1) & (kTlutMemorySize - 1)]);
-        palettePixels[entry] = convert(value);
-    }
+    const uint32_t byte = (paletteOffset + 2 * entry) & (kTlutMemorySize - 1);
+    return uint16_t(tlutMemory[byte] << 8 | tlutMemory[(byte + 1) & (kTlutMemorySize - 1)]);
+}
+
+void ConvertEntries(uint32_t paletteOffset, uint32_t entryCount, const uint32_t* pixelOf)
+{
+    for (uint32_t entry = 0; entry < entryCount; ++entry)
+        palettePixels[entry] = pixelOf[EntryAt(paletteOffset, entry)];
 }
 
 }  // namespace
@@ -32,13 +34,14 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
 {
     switch (paletteFormat) {
     case PaletteFormat::IA8:
-        ConvertEntries(paletteOffset, entryCount, Ia8Pixel);
+        for (uint32_t entry = 0; entry < entryCount; ++entry)
+            palettePixels[entry] = Ia8Pixel(EntryAt(paletteOffset, entry));
         break;
     case PaletteFormat::RGB565:
-        ConvertEntries(paletteOffset, entryCount, Rgb565Pixel);
+        ConvertEntries(paletteOffset, entryCount, Rgb565Pixels());
         break;
     case PaletteFormat::RGB5A3:
-        ConvertEntries(paletteOffset, entryCount, Rgb5a3Pixel);
+        ConvertEntries(paletteOffset, entryCount, Rgb5a3Pixels());
         break;
     default:
         for (uint32_t entry = 0; entry < entryCount; ++entry)
@@ -105,5 +108,20 @@ void DecodeC14x2(const DecodeJob& job)
             pixels[2] = palette[ReadBigEndian16(source + 4) & 0x3FFF];
             pixels[3] = palette[ReadBigEndian16(source + 6) & 0x3FFF];
         }
+    });
+}
+
+// SSE2: as for C8, a row's four look-ups leave in one store. What bounds
+// this decoder is rather its palette, whose 64 KiB of pixels miss the
+// first-level cache for indices that jump about.
+void DecodeC14x2Simd(const DecodeJob& job)
+{
+    const uint32_t* palette = job.palette;
+    ForEachBlock(kBlock4x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
+            StorePixels(pixels, GatherPixels(palette, ReadBigEndian16(source) & 0x3FFF,
+                                             ReadBigEndian16(source + 2) & 0x3FFF,
+                                             ReadBigEndian16(source + 4) & 0x3FFF,
+                                             ReadBigEndian16(source + 6) & 0x3FFF));
     });
 }

@@ -15,8 +15,7 @@ struct FormatEntry {
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
-// C4 and C14X2 have one decoder for all sets: C4's pixel pairs come from a
-// table, and C14X2 is bound by its palette's misses in the cache. AVX2
+// C4 has one decoder for all sets: its pixel pairs come from a table. AVX2
 // decoders exist where SSE2 cannot keep up with the writes.
 const FormatEntry kFormats[16] = {
     {&kBlock8x8, DecodeI4, DecodeI4Simd, nullptr, 0},
@@ -29,7 +28,7 @@ const FormatEntry kFormats[16] = {
     {},
     {&kBlock8x8, DecodeC4, DecodeC4, nullptr, 1 << 4},
     {&kBlock8x4, DecodeC8, DecodeC8Simd, nullptr, 1 << 8},
-    {&kBlock4x4, DecodeC14x2, DecodeC14x2, nullptr, 1 << 14},
+    {&kBlock4x4, DecodeC14x2, DecodeC14x2Simd, nullptr, 1 << 14},
     {},
     {},
     {},

@@ -1,9 +1,9 @@
 // Decoding a 1024 x 1024 texture of each format, with the plain and the SIMD
-// decoders, and the memcpy bandwidth of the machine over the same 4 MiB of
-// output for comparison. Bytes per second count the pixels written. Texels
-// and palettes are random bytes, the hardest case for the decoders that
-// branch; RGB5A3 is measured on textures of both kinds.
-#include "config/Settings.h"
+// decoders (and the SSE2 ones where AVX2 ones exist), and the memcpy
+// bandwidth of the machine over the same 4 MiB of output for comparison.
+// Bytes per second count the pixels written. Texels and palettes are random
+// bytes, the hardest case for the decoders that branch; RGB5A3 is measured
+// on textures of both kinds.
 #include "plugin/ExpansionTables.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
@@ -58,38 +58,48 @@ const std::vector<uint8_t>& Rgb5a3HalvesTexels()
     return texels;
 }
 
-// Arguments: GX format, palette format, 1 for the SIMD decoders.
-void BM_Decode1024(benchmark::State& state)
+// The decoders that DecodeTexture takes with UseMMX off or on.
+DecoderSet SetOf(bool simd)
+{
+    if (!simd)
+        return DecoderSet::Plain;
+    return ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
+}
+
+void DecodeRepeatedly(benchmark::State& state, DecoderSet set, const std::vector<uint8_t>& texels, uint32_t format,
+                      uint32_t paletteFormat)
 {
     FillExpansionTables();
-    const std::vector<uint8_t>& texels = RandomTexels();
-    std::memcpy(tlutMemory, texels.data(), kTlutMemorySize);
-    settings.UseMMX = state.range(2) != 0;
+    std::memcpy(tlutMemory, RandomTexels().data(), kTlutMemorySize);
     std::vector<uint32_t> pixels(kSize * kSize);
-    const uint32_t format = uint32_t(state.range(0)), paletteFormat = uint32_t(state.range(1));
     for (auto _ : state) {
-        DecodeTexture(pixels.data(), texels.data(), kSize, kSize, format, 0, paletteFormat);
+        DecodeTextureWith(set, pixels.data(), texels.data(), kSize, kSize, format, 0, paletteFormat);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    settings.UseMMX = false;
     state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
+}
+
+// Arguments: GX format, palette format, 1 for the SIMD decoders.
+void BM_Decode1024(benchmark::State& state)
+{
+    DecodeRepeatedly(state, SetOf(state.range(2) != 0), RandomTexels(), uint32_t(state.range(0)),
+                     uint32_t(state.range(1)));
 }
 
 // Argument: 1 for the SIMD decoders.
 void BM_DecodeRgb5a3Halves1024(benchmark::State& state)
 {
-    FillExpansionTables();
-    const std::vector<uint8_t>& texels = Rgb5a3HalvesTexels();
-    settings.UseMMX = state.range(0) != 0;
-    std::vector<uint32_t> pixels(kSize * kSize);
-    for (auto _ : state) {
-        DecodeTexture(pixels.data(), texels.data(), kSize, kSize, TexFormat::RGB5A3, 0, 0);
-        benchmark::DoNotOptimize(pixels.data());
-        benchmark::ClobberMemory();
-    }
-    settings.UseMMX = false;
-    state.SetBytesProcessed(int64_t(state.iterations()) * kOutputBytes);
+    DecodeRepeatedly(state, SetOf(state.range(0) != 0), Rgb5a3HalvesTexels(), TexFormat::RGB5A3, 0);
+}
+
+// The SSE2 decoders of the formats that have AVX2 ones, which processors
+// without AVX2 run. Arguments: GX format, 1 for the RGB5A3 texels of opaque
+// and translucent halves.
+void BM_DecodeSse2Set1024(benchmark::State& state)
+{
+    DecodeRepeatedly(state, DecoderSet::Sse2, state.range(1) ? Rgb5a3HalvesTexels() : RandomTexels(),
+                     uint32_t(state.range(0)), 0);
 }
 
 void Formats(benchmark::internal::Benchmark* benchmark)
@@ -110,3 +120,8 @@ void Formats(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_MemcpyOutputSize);
 BENCHMARK(BM_Decode1024)->Apply(Formats);
 BENCHMARK(BM_DecodeRgb5a3Halves1024)->ArgName("simd")->Arg(0)->Arg(1);
+BENCHMARK(BM_DecodeSse2Set1024)
+    ->ArgNames({"format", "halves"})
+    ->Args({TexFormat::RGB5A3, 0})
+    ->Args({TexFormat::RGB5A3, 1})
+    ->Args({TexFormat::CMPR, 0});

@@ -58,14 +58,6 @@ const std::vector<uint8_t>& Rgb5a3HalvesTexels()
     return texels;
 }
 
-// The decoders that DecodeTexture takes with UseMMX off or on.
-DecoderSet SetOf(bool simd)
-{
-    if (!simd)
-        return DecoderSet::Plain;
-    return ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
-}
-
 void DecodeRepeatedly(benchmark::State& state, DecoderSet set, const std::vector<uint8_t>& texels, uint32_t format,
                       uint32_t paletteFormat)
 {
@@ -83,14 +75,14 @@ void DecodeRepeatedly(benchmark::State& state, DecoderSet set, const std::vector
 // Arguments: GX format, palette format, 1 for the SIMD decoders.
 void BM_Decode1024(benchmark::State& state)
 {
-    DecodeRepeatedly(state, SetOf(state.range(2) != 0), RandomTexels(), uint32_t(state.range(0)),
+    DecodeRepeatedly(state, DecoderSetFor(state.range(2) != 0), RandomTexels(), uint32_t(state.range(0)),
                      uint32_t(state.range(1)));
 }
 
 // Argument: 1 for the SIMD decoders.
 void BM_DecodeRgb5a3Halves1024(benchmark::State& state)
 {
-    DecodeRepeatedly(state, SetOf(state.range(0) != 0), Rgb5a3HalvesTexels(), TexFormat::RGB5A3, 0);
+    DecodeRepeatedly(state, DecoderSetFor(state.range(0) != 0), Rgb5a3HalvesTexels(), TexFormat::RGB5A3, 0);
 }
 
 // The SSE2 decoders of the formats that have AVX2 ones, which processors

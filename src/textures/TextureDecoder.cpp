@@ -89,13 +89,18 @@ bool ProcessorRunsDecoderSet(DecoderSet set)
     return set != DecoderSet::Avx2 || hasAvx2;
 }
 
+DecoderSet DecoderSetFor(bool useMmx)
+{
+    if (!useMmx)
+        return DecoderSet::Plain;
+    return ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
+}
+
 uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t paddedWidth, uint32_t height,
                        uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat)
 {
-    DecoderSet set = DecoderSet::Plain;
-    if (settings.UseMMX)
-        set = ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
-    return DecodeTextureWith(set, destination, source, paddedWidth, height, format, paletteOffset, paletteFormat);
+    return DecodeTextureWith(DecoderSetFor(settings.UseMMX), destination, source, paddedWidth, height, format,
+                             paletteOffset, paletteFormat);
 }
 
 uint32_t DecodeTextureWith(DecoderSet set, uint32_t* destination, const uint8_t* source, uint32_t paddedWidth,

@@ -61,6 +61,9 @@ enum class DecoderSet { Plain, Sse2, Avx2 };
 // Whether this processor (and its operating system) runs the set.
 bool ProcessorRunsDecoderSet(DecoderSet set);
 
+// The set that DecodeTexture takes with UseMMX off or on.
+DecoderSet DecoderSetFor(bool useMmx);
+
 // DecodeTexture with the decoders of a set that the processor runs.
 uint32_t DecodeTextureWith(DecoderSet set, uint32_t* destination, const uint8_t* source, uint32_t paddedWidth,
                            uint32_t height, uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat);

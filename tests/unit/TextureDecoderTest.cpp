@@ -423,24 +423,34 @@ TEST(TextureSimdTest, SimdPixelsEqualPlainPixelsForEveryFormat)
 // random bytes, in sizes that are and are not whole blocks. Sources and
 // destinations hold exactly the texture, so that a sanitizer build sees an
 // access past either.
-class DecoderSetTest : public ::testing::TestWithParam<DecoderSet> {};
+class DecoderSetTest : public ::testing::TestWithParam<DecoderSet> {
+protected:
+    // Enough for the largest texture here, 256 x 256 RGBA8.
+    static constexpr uint32_t kSourceBytes = 256 * 256 * 4;
+
+    static void SetUpTestSuite()
+    {
+        FillExpansionTables();
+        std::mt19937 random(11);
+        std::generate(tlutMemory, tlutMemory + kTlutMemorySize, [&random] { return uint8_t(random()); });
+        sources = {Bytes(kSourceBytes), Bytes(kSourceBytes)};
+        for (uint32_t texel = 0; texel < kSourceBytes / 2; ++texel) {
+            const uint16_t value = uint16_t(texel);
+            sources[0][2 * texel] = uint8_t(value >> 8);
+            sources[0][2 * texel + 1] = uint8_t(value);
+        }
+        std::generate(sources[1].begin(), sources[1].end(), [&random] { return uint8_t(random()); });
+    }
+
+    static std::vector<Bytes> sources;  // every 16-bit value in turn; random bytes
+};
+
+std::vector<Bytes> DecoderSetTest::sources;
 
 TEST_P(DecoderSetTest, PixelsEqualThePlainDecodersPixels)
 {
     if (!ProcessorRunsDecoderSet(GetParam()))
         GTEST_SKIP() << "this processor does not run the set";
-    FillExpansionTables();
-    std::mt19937 random(11);
-    for (uint32_t i = 0; i < kTlutMemorySize; ++i)
-        tlutMemory[i] = uint8_t(random());
-    Bytes everyValue(256 * 256 * 4), randomBytes(256 * 256 * 4);
-    for (uint32_t i = 0; i < 2 * 65536; ++i) {
-        everyValue[2 * i] = uint8_t(i >> 8);
-        everyValue[2 * i + 1] = uint8_t(i);
-    }
-    for (uint8_t& byte : randomBytes)
-        byte = uint8_t(random());
-
     struct Size {
         uint32_t width, height;
     };
@@ -456,8 +466,8 @@ TEST_P(DecoderSetTest, PixelsEqualThePlainDecodersPixels)
             for (uint32_t paletteFormat = 0; paletteFormat < 4; ++paletteFormat) {
                 SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.width << " x " << size.height
                                                 << ", palette format " << paletteFormat);
-                for (const Bytes* source : {&everyValue, &randomBytes}) {
-                    const Bytes texels(source->begin(), source->begin() + bytes);
+                for (const Bytes& source : sources) {
+                    const Bytes texels(source.begin(), source.begin() + bytes);
                     std::vector<uint32_t> plain(paddedWidth * rows), simd(paddedWidth * rows);
                     DecodeTextureWith(DecoderSet::Plain, plain.data(), texels.data(), paddedWidth, size.height,
                                       format, paletteOffset, paletteFormat);

@@ -22,7 +22,7 @@ uint16_t EntryAt(uint32_t paletteOffset, uint32_t entry)
     return uint16_t(tlutMemory[byte] << 8 | tlutMemory[(byte + 1) & (kTlutMemorySize - 1)]);
 }
 
-void ConvertEntries(uint32_t paletteOffset, uint32_t entryCount, const uint32_t* pixelOf)
+void LookUpEntries(uint32_t paletteOffset, uint32_t entryCount, const uint32_t* pixelOf)
 {
     for (uint32_t entry = 0; entry < entryCount; ++entry)
         palettePixels[entry] = pixelOf[EntryAt(paletteOffset, entry)];
@@ -38,10 +38,10 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
             palettePixels[entry] = Ia8Pixel(EntryAt(paletteOffset, entry));
         break;
     case PaletteFormat::RGB565:
-        ConvertEntries(paletteOffset, entryCount, Rgb565Pixels());
+        LookUpEntries(paletteOffset, entryCount, Rgb565Pixels());
         break;
     case PaletteFormat::RGB5A3:
-        ConvertEntries(paletteOffset, entryCount, Rgb5a3Pixels());
+        LookUpEntries(paletteOffset, entryCount, Rgb5a3Pixels());
         break;
     default:
         for (uint32_t entry = 0; entry < entryCount; ++entry)

@@ -15,10 +15,19 @@ constexpr int kLightCount = 8;
 // Colour byte to float: byte times the single-precision 1/255.
 constexpr float kByteToFloat = 0x1.010102p-8f;
 
-// B, G, R and A of four vertices, or one colour in all four lanes.
-struct Components {
-    Float4 b, g, r, a;
+// B, G, R and A of the vertices of a group of lanes, or one colour in all
+// lanes.
+template <typename L>
+struct ComponentsOf {
+    L b, g, r, a;
 };
+using Components = ComponentsOf<Float4>;
+
+template <typename L>
+LANES_INLINE ComponentsOf<typename L::Half> HalfOf(const ComponentsOf<L>& c, int h)
+{
+    return {HalfOf(c.b, h), HalfOf(c.g, h), HalfOf(c.r, h), HalfOf(c.a, h)};
+}
 
 enum class Attenuation : uint8_t { kNone, kSpecular, kSpot };
 constexpr int kAttenuationCount = 3;
@@ -85,5 +94,7 @@ LightingSetup SetUpLighting(const DecodedVertexList& vertices, int channelCount,
 
 // Writes both colours of the block's records; with floatResultsUsed also
 // the red and green results of evaluated channels into the block (those of
-// channels that are not evaluated are left as they are).
+// channels that are not evaluated are left as they are). Lanes of type L:
+// Float4, or Float8 where the processor runs AVX2 (LightingPass.h).
+template <typename L>
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records);

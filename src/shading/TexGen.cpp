@@ -107,7 +107,7 @@ struct BlockState {
 
 LANES_INLINE Vec3x4 Splat3(const float v[3])
 {
-    return {Splat(v[0]), Splat(v[1]), Splat(v[2])};
+    return {Float4::Splat(v[0]), Float4::Splat(v[1]), Float4::Splat(v[2])};
 }
 
 // The texture matrices of four vertices with indices of their own; lanes
@@ -130,9 +130,9 @@ struct StateIn {
     Vec3x4 carriedGenerated;
     bool fromStored;
 
-    LANES_INLINE Vec3x4 Source(int j) const { return fromStored ? stored.source.Load(j) : carriedSource; }
-    LANES_INLINE Vec3x4 Generated(int j) const { return fromStored ? stored.generated.Load(j) : carriedGenerated; }
-    LANES_INLINE Float4 Q(int j) const { return fromStored ? Load4(stored.generated.z + j) : carriedGenerated.z; }
+    LANES_INLINE Vec3x4 Source(int j) const { return fromStored ? stored.source.Load<Float4>(j) : carriedSource; }
+    LANES_INLINE Vec3x4 Generated(int j) const { return fromStored ? stored.generated.Load<Float4>(j) : carriedGenerated; }
+    LANES_INLINE Float4 Q(int j) const { return fromStored ? Float4::Load(stored.generated.z + j) : carriedGenerated.z; }
 };
 
 template <TexSource kSource>
@@ -140,15 +140,15 @@ LANES_INLINE Vec3x4 SelectSource(const TexGenerator& generator, const VertexBloc
                                  int lanes)
 {
     if constexpr (kSource == TexSource::kPosition) {
-        return block.rawPosition.Load(j);
+        return block.rawPosition.Load<Float4>(j);
     } else if constexpr (kSource == TexSource::kNormal) {
-        return block.rawNormal.Load(j);
+        return block.rawNormal.Load<Float4>(j);
     } else if constexpr (kSource == TexSource::kZero) {
-        return {Zero4(), Zero4(), Zero4()};
+        return {Float4::Zero(), Float4::Zero(), Float4::Zero()};
     } else if constexpr (kSource == TexSource::kTexCoord) {
         Vec3x4 source;
         LoadVec2Lanes(generator.texCoords + block.first + j, lanes, source.x, source.y);
-        source.z = Splat(1.0f);
+        source.z = Float4::Splat(1.0f);
         return source;
     } else {
         return in.Source(j);
@@ -176,7 +176,7 @@ LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& b
     } else if constexpr (kKind == TexGenKind::kColor0 || kKind == TexGenKind::kColor1) {
         // (red, green, 1/255) of the channel result.
         const int channel = kKind == TexGenKind::kColor0 ? 0 : 1;
-        return {Load4(&block.channelRed[channel][j]), Load4(&block.channelGreen[channel][j]), Splat(kByteToFloat)};
+        return {Float4::Load(&block.channelRed[channel][j]), Float4::Load(&block.channelGreen[channel][j]), Float4::Splat(kByteToFloat)};
     } else {
         return in.Generated(j);
     }
@@ -185,7 +185,7 @@ LANES_INLINE Vec3x4 Generate(const TexGenerator& generator, const VertexBlock& b
 // G times 1 / sqrt((s·s + t·t) + q·q).
 LANES_INLINE Vec3x4 Normalized(const Vec3x4& v)
 {
-    const Float4 scale = Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const Float4 scale = Float4::Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return {v.x * scale, v.y * scale, v.z * scale};
 }
 
@@ -205,7 +205,7 @@ void RunGenerator(const TexGenerator& shared, int slot, bool writeSlot, const Ve
     // registers rather than being read again after every store.
     const TexGenerator generator = shared;
     const StateIn in = sharedIn;
-    ForEachGroup(first, end, [&](int j, int lanes) LANES_INLINE_LAMBDA {
+    ForEachGroup<Float4>(first, end, [&](int j, int lanes) LANES_INLINE_LAMBDA {
         const Vec3x4 s = SelectSource<kSource>(generator, block, in, j, lanes);
         Vec3x4 g = Generate<kKind>(generator, block, in, s, j, lanes);
         if (generator.normalize)

@@ -71,9 +71,16 @@ void KeepLastMatrices(const DecodedVertexList& vertices, uint32_t last)
 
 }  // namespace
 
-DrawTransform::DrawTransform(const DecodedVertexList& vertices, VertexRecord* out)
+TransformLanes FastestTransformLanes()
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 ? TransformLanes::kEight : TransformLanes::kFour;
+}
+
+DrawTransform::DrawTransform(const DecodedVertexList& vertices, VertexRecord* out, TransformLanes lanes)
     : vertices(vertices),
       next(out),
+      lanes(lanes),
       outputTexCoords(OutputTexCoordCount()),
       texGen(SetUpTexGen(vertices, TexGenCount())),
       lighting(SetUpLighting(vertices, ColorChannelCount(), texGen.readsChannels)),
@@ -94,8 +101,13 @@ void DrawTransform::TransformChunk(uint32_t count)
         block.first = first;
         block.count = int(std::min<uint32_t>(kBlockSize, count - first));
         VertexRecord* const records = next + first;
-        TransformGeometry(geometry, block, records);
-        EvaluateChannels(lighting, block, records);
+        if (lanes == TransformLanes::kEight) {
+            TransformGeometry<Float8>(geometry, block, records);
+            EvaluateChannels<Float8>(lighting, block, records);
+        } else {
+            TransformGeometry<Float4>(geometry, block, records);
+            EvaluateChannels<Float4>(lighting, block, records);
+        }
         GenerateTexCoords(texGen, block, outputTexCoords, texGenState, records);
         WriteUngeneratedSlots(generatedSlots, outputTexCoords, block.count, records);
     }
@@ -103,8 +115,8 @@ void DrawTransform::TransformChunk(uint32_t count)
     KeepLastMatrices(vertices, count - 1);
 }
 
-void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out)
+void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out, TransformLanes lanes)
 {
-    DrawTransform transform(vertices, out);
+    DrawTransform transform(vertices, out, lanes);
     transform.TransformChunk(count);
 }

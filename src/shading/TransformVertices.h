@@ -12,6 +12,14 @@
 
 #include <cstdint>
 
+// The lanes the geometry and colour channel passes take: four vertices to
+// an SSE register, or eight to an AVX register on processors with AVX2.
+// Both give the same bits.
+enum class TransformLanes : uint8_t { kFour, kEight };
+
+// Eight where the processor runs AVX2, else four.
+TransformLanes FastestTransformLanes();
+
 // The transform of one draw whose vertices reach the list a chunk at a time:
 // set up once from the registers current at the start of the draw, then run
 // chunk after chunk. Each chunk is entries 0 to count - 1 of the list; its
@@ -22,7 +30,8 @@ class DrawTransform {
 public:
     // The draw's records are written from out on; a null out is reported
     // here and nothing is written.
-    DrawTransform(const DecodedVertexList& vertices, VertexRecord* out);
+    DrawTransform(const DecodedVertexList& vertices, VertexRecord* out,
+                  TransformLanes lanes = FastestTransformLanes());
     // Writes the records of the draw's next count vertices, list entries 0
     // to count - 1.
     void TransformChunk(uint32_t count);
@@ -30,6 +39,7 @@ public:
 private:
     const DecodedVertexList& vertices;
     VertexRecord* next;
+    TransformLanes lanes;
     int outputTexCoords;
     TexGenSetup texGen;
     LightingSetup lighting;
@@ -39,4 +49,5 @@ private:
 };
 
 // Writes count records for vertices 0 to count - 1 of the list, from out on.
-void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out);
+void TransformVertices(uint32_t count, const DecodedVertexList& vertices, VertexRecord* out,
+                       TransformLanes lanes = FastestTransformLanes());

@@ -1,6 +1,7 @@
 // A block of consecutive vertices, transformed pass by pass (geometry,
 // colour channels, texture coordinates). The block keeps one array per
-// coordinate, so four vertices fill an SSE register, one vertex per lane.
+// coordinate, so consecutive vertices fill the lanes of a register, one
+// vertex per lane.
 #pragma once
 
 #include "shading/Float4.h"
@@ -10,33 +11,84 @@
 #include <cstdint>
 
 constexpr int kBlockSize = 64;
-// Room for a four-lane load or store starting at any vertex of the block.
-constexpr int kBlockArraySize = kBlockSize + 3;
+// The widest lanes the passes take.
+constexpr int kMaxLanes = 8;
+// Room for a load or store of the widest lanes starting at any vertex of
+// the block.
+constexpr int kBlockArraySize = kBlockSize + kMaxLanes - 1;
 constexpr int kMaxColorChannels = 2;
 
-// x, y and z of four vertices.
-struct Vec3x4 {
-    Float4 x, y, z;
+// x, y and z of the vertices of a group of lanes.
+template <typename L>
+struct Vec3Lanes {
+    L x, y, z;
 };
+using Vec3x4 = Vec3Lanes<Float4>;
+
+// Half h of each coordinate.
+template <typename L>
+LANES_INLINE Vec3Lanes<typename L::Half> HalfOf(const Vec3Lanes<L>& v, int h)
+{
+    return {HalfOf(v.x, h), HalfOf(v.y, h), HalfOf(v.z, h)};
+}
+
+template <typename H>
+LANES_INLINE auto JoinHalves(const Vec3Lanes<H>& low, const Vec3Lanes<H>& high)
+{
+    using L = decltype(JoinHalves(low.x, high.x));
+    return Vec3Lanes<L>{JoinHalves(low.x, high.x), JoinHalves(low.y, high.y), JoinHalves(low.z, high.z)};
+}
+
+// The value that make(0) gives for the lanes of four-lane types, or that
+// make(0) and make(1) give for the two halves of wider ones.
+template <typename L, typename Make>
+LANES_INLINE auto FromHalves(Make&& make)
+{
+    if constexpr (L::kLanes == L::Half::kLanes)
+        return make(0);
+    else
+        return JoinHalves(make(0), make(1));
+}
+
+// Calls step(h, halfLanes) for each half h of a group of lanes that holds
+// vertices, halfLanes being the number of the group's vertices in it: a
+// step bound to the four-lane layout, run once for four lanes and on each
+// half of eight.
+template <typename L, typename Step>
+LANES_INLINE void ForEachHalf(int lanes, Step&& step)
+{
+    constexpr int kHalf = L::Half::kLanes;
+    step(0, lanes < kHalf ? lanes : kHalf);
+    if constexpr (L::kLanes > kHalf) {
+        if (lanes > kHalf)
+            step(1, lanes - kHalf);
+    }
+}
 
 struct BlockVectors {
     alignas(16) float x[kBlockArraySize];
     alignas(16) float y[kBlockArraySize];
     alignas(16) float z[kBlockArraySize];
 
-    // Vertices j to j + 3 of the block.
-    LANES_INLINE Vec3x4 Load(int j) const { return {Load4(x + j), Load4(y + j), Load4(z + j)}; }
-    // The group of four vertices from 4·g: an aligned load, which the
-    // arithmetic can take straight from memory.
-    LANES_INLINE Vec3x4 LoadGroup(int g) const
+    // Vertices j to j + L::kLanes - 1 of the block.
+    template <typename L>
+    LANES_INLINE Vec3Lanes<L> Load(int j) const
     {
-        return {LoadAligned4(x + 4 * g), LoadAligned4(y + 4 * g), LoadAligned4(z + 4 * g)};
+        return {L::Load(x + j), L::Load(y + j), L::Load(z + j)};
     }
-    LANES_INLINE void Store(int j, const Vec3x4& v)
+    // The group of vertices from j, a multiple of the lanes: an aligned
+    // load, which the arithmetic can take straight from memory.
+    template <typename L>
+    LANES_INLINE Vec3Lanes<L> LoadGroup(int j) const
     {
-        Store4(x + j, v.x);
-        Store4(y + j, v.y);
-        Store4(z + j, v.z);
+        return {L::LoadAligned(x + j), L::LoadAligned(y + j), L::LoadAligned(z + j)};
+    }
+    template <typename L>
+    LANES_INLINE void Store(int j, const Vec3Lanes<L>& v)
+    {
+        ::Store(x + j, v.x);
+        ::Store(y + j, v.y);
+        ::Store(z + j, v.z);
     }
 };
 
@@ -52,16 +104,16 @@ struct VertexBlock {
     alignas(16) float channelGreen[kMaxColorChannels][kBlockArraySize];
 };
 
-// Calls body(j, lanes) for the groups of four vertices from first on up to
-// end, lanes being the number of vertices in the group. The full groups
-// pass lanes as the constant 4, so that once body is inlined their loads and
+// Calls body(j, lanes) for the groups of L::kLanes vertices from first on up
+// to end, lanes being the number of vertices in the group. The full groups
+// pass lanes as a constant, so that once body is inlined their loads and
 // stores test nothing; only a last, shorter group tests its lanes.
-template <typename Body>
+template <typename L, typename Body>
 LANES_INLINE void ForEachGroup(int first, int end, Body&& body)
 {
     int j = first;
-    for (; j + 4 <= end; j += 4)
-        body(j, 4);
+    for (; j + L::kLanes <= end; j += L::kLanes)
+        body(j, L::kLanes);
     if (j < end)
         body(j, end - j);
 }
@@ -85,21 +137,23 @@ LANES_INLINE Vec3x4 TransposeVec3s(const float* floats)
 // The loaders below fill lanes 0 to lanes - 1 from source[0] on and zero
 // the others, reading nothing beyond source[lanes - 1]. A short group goes
 // through a zeroed copy.
-template <typename T>
-LANES_INLINE const T* PaddedSource(const T* source, int lanes, T (&padded)[4])
+template <typename T, int N>
+LANES_INLINE const T* PaddedSource(const T* source, int lanes, T (&padded)[N])
 {
-    if (lanes == 4)
+    if (lanes == N)
         return source;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < N; ++k)
         padded[k] = k < lanes ? source[k] : T{};
     return padded;
 }
 
-LANES_INLINE Vec3x4 LoadVec3Lanes(const Vec3* source, int lanes)
+template <typename L>
+LANES_INLINE Vec3Lanes<L> LoadVec3Lanes(const Vec3* source, int lanes)
 {
     static_assert(sizeof(Vec3) == 12, "Vec3s are packed");
-    Vec3 padded[4];
-    return TransposeVec3s(&PaddedSource(source, lanes, padded)[0].x);
+    Vec3 padded[L::kLanes];
+    const float* const floats = &PaddedSource(source, lanes, padded)[0].x;
+    return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return TransposeVec3s(floats + 12 * h); });
 }
 
 LANES_INLINE void LoadVec2Lanes(const Vec2* source, int lanes, Float4& s, Float4& t)
@@ -113,10 +167,11 @@ LANES_INLINE void LoadVec2Lanes(const Vec2* source, int lanes, Float4& s, Float4
     t = {_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
-LANES_INLINE __m128i LoadWordLanes(const uint32_t* source, int lanes)
+template <typename L>
+LANES_INLINE typename L::Words LoadWordLanes(const uint32_t* source, int lanes)
 {
-    uint32_t padded[4];
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(PaddedSource(source, lanes, padded)));
+    uint32_t padded[L::kLanes];
+    return L::Words::Load(PaddedSource(source, lanes, padded));
 }
 
 // Writes lane k of v to records[k].texCoord[slot], k below lanes: s and t

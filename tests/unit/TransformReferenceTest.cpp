@@ -4,8 +4,11 @@
 // lights and vertex data must give the same records bit for bit (a
 // not-a-number value matches any not-a-number value), leave the texture
 // coordinates at or beyond the output count untouched, and leave the same
-// matrices current. A draw transformed chunk by chunk must give the records
-// of one call over all its vertices.
+// matrices current, in four lanes and, where the processor runs AVX2, in
+// eight. A draw transformed chunk by chunk must give the records of one call
+// over all its vertices. Eight lanes must give the records of four to the
+// bit, not-a-number values included, also for vertex data that overflows or
+// sits on the lights.
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
 #include "registers/XfMemory.h"
@@ -419,6 +422,14 @@ protected:
     DecodedVertexList list;
 };
 
+// The lane widths this processor runs.
+std::vector<TransformLanes> LaneWidths()
+{
+    if (FastestTransformLanes() == TransformLanes::kEight)
+        return {TransformLanes::kFour, TransformLanes::kEight};
+    return {TransformLanes::kFour};
+}
+
 TEST_P(TransformReferenceTest, RandomDrawsMatchThePerVertexReference)
 {
     for (int draw = 0; draw < 20; ++draw) {
@@ -436,30 +447,109 @@ TEST_P(TransformReferenceTest, RandomDrawsMatchThePerVertexReference)
         Reference reference{list, expected};
         reference.Run(count);
 
-        std::vector<uint8_t> storage((count + 2) * sizeof(VertexRecord) + 64);
-        const uintptr_t aligned = (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63);
-        VertexRecord* const out = reinterpret_cast<VertexRecord*>(aligned + 16 * uintptr_t(offset));
-        std::vector<VertexRecord> actual(count + 1);
-        FillSentinel(actual);
-        std::memcpy(out, actual.data(), actual.size() * sizeof(VertexRecord));
-        cpRegisters.matrixSelection = before;
-        TransformVertices(count, list, out);
-        std::memcpy(actual.data(), out, actual.size() * sizeof(VertexRecord));
+        for (TransformLanes lanes : LaneWidths()) {
+            SCOPED_TRACE(lanes == TransformLanes::kEight ? "eight lanes" : "four lanes");
+            std::vector<uint8_t> storage((count + 2) * sizeof(VertexRecord) + 64);
+            const uintptr_t aligned = (reinterpret_cast<uintptr_t>(storage.data()) + 63) & ~uintptr_t(63);
+            VertexRecord* const out = reinterpret_cast<VertexRecord*>(aligned + 16 * uintptr_t(offset));
+            std::vector<VertexRecord> actual(count + 1);
+            FillSentinel(actual);
+            std::memcpy(out, actual.data(), actual.size() * sizeof(VertexRecord));
+            cpRegisters.matrixSelection = before;
+            TransformVertices(count, list, out, lanes);
+            std::memcpy(actual.data(), out, actual.size() * sizeof(VertexRecord));
 
-        for (uint32_t v = 0; v <= count; ++v) {
-            for (size_t offset = 0; offset < sizeof(VertexRecord); offset += 4) {
-                uint32_t want, got;
-                std::memcpy(&want, reinterpret_cast<const uint8_t*>(&expected[v]) + offset, 4);
-                std::memcpy(&got, reinterpret_cast<const uint8_t*>(&actual[v]) + offset, 4);
-                ASSERT_TRUE(SameWord(want, got)) << "vertex " << v << " of " << count << ", byte " << offset
-                                                 << ": expected 0x" << std::hex << want << ", got 0x" << got;
+            for (uint32_t v = 0; v <= count; ++v) {
+                for (size_t offset = 0; offset < sizeof(VertexRecord); offset += 4) {
+                    uint32_t want, got;
+                    std::memcpy(&want, reinterpret_cast<const uint8_t*>(&expected[v]) + offset, 4);
+                    std::memcpy(&got, reinterpret_cast<const uint8_t*>(&actual[v]) + offset, 4);
+                    ASSERT_TRUE(SameWord(want, got)) << "vertex " << v << " of " << count << ", byte " << offset
+                                                     << ": expected 0x" << std::hex << want << ", got 0x" << got;
+                }
             }
+            const MatrixSelection& after = cpRegisters.matrixSelection;
+            EXPECT_EQ(after.position, reference.selection.position);
+            EXPECT_EQ(after.normal, reference.selection.normal);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(after.texture[k], reference.selection.texture[k]) << "texture matrix " << k;
         }
-        const MatrixSelection& after = cpRegisters.matrixSelection;
-        EXPECT_EQ(after.position, reference.selection.position);
-        EXPECT_EQ(after.normal, reference.selection.normal);
-        for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(after.texture[k], reference.selection.texture[k]) << "texture matrix " << k;
+    }
+}
+
+// Vertex data beyond the moderate values of RandomizeVertices.
+enum class VertexValues {
+    kModerate,
+    kOnTheLights,  // positions at light positions: zero distances
+    kHuge,         // squares overflow to infinity
+    kTiny,         // squares are subnormal or zero
+};
+
+struct ValueCase {
+    const char* name;
+    VertexValues values;
+};
+
+const ValueCase kValueCases[] = {
+    {"moderate", VertexValues::kModerate},
+    {"on the lights", VertexValues::kOnTheLights},
+    {"huge", VertexValues::kHuge},
+    {"tiny", VertexValues::kTiny},
+};
+
+TEST_P(TransformReferenceTest, EightLanesGiveTheBitsOfFourLanes)
+{
+    if (FastestTransformLanes() != TransformLanes::kEight)
+        GTEST_SKIP() << "the processor does not run AVX2";
+    for (const ValueCase& valueCase : kValueCases) {
+        SCOPED_TRACE(valueCase.name);
+        for (int draw = 0; draw < 5; ++draw) {
+            SCOPED_TRACE(draw);
+            RandomizeRegisters();
+            RandomizeVertices();
+            for (uint32_t v = 0; v < kMaxVertices; ++v) {
+                Vec3& position = arrays.positions[v];
+                Vec3& normal = arrays.normals[v];
+                const uint32_t light = 0x600 + 16 * uint32_t(Between(0, 7));
+                switch (valueCase.values) {
+                case VertexValues::kModerate:
+                    break;
+                case VertexValues::kOnTheLights:
+                    // The identity position matrix puts the vertex on the light.
+                    std::copy_n(&xfMemory.words[light + 10], 3, reinterpret_cast<uint32_t*>(&position));
+                    break;
+                case VertexValues::kHuge:
+                    position = {position.x * 1e37f, position.y * 1e37f, position.z * 1e37f};
+                    normal = {normal.x * 1e30f, normal.y * 1e30f, normal.z * 1e30f};
+                    break;
+                case VertexValues::kTiny:
+                    position = {position.x * 1e-30f, position.y * 1e-30f, position.z * 1e-30f};
+                    normal = {normal.x * 1e-25f, normal.y * 1e-25f, normal.z * 1e-25f};
+                    break;
+                }
+            }
+            if (valueCase.values == VertexValues::kOnTheLights) {
+                list.hasPosMatrixIndex = false;
+                const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+                std::memcpy(&xfMemory.words[cpRegisters.matrixSelection.position], identity, sizeof identity);
+            }
+            const uint32_t count = uint32_t(OneIn(3) ? Between(1, 17) : Between(1, kMaxVertices - 1));
+            const MatrixSelection before = cpRegisters.matrixSelection;
+
+            std::vector<VertexRecord> four(count + 1);
+            FillSentinel(four);
+            TransformVertices(count, list, four.data(), TransformLanes::kFour);
+            const MatrixSelection afterFour = cpRegisters.matrixSelection;
+            std::vector<VertexRecord> eight(count + 1);
+            FillSentinel(eight);
+            cpRegisters.matrixSelection = before;
+            TransformVertices(count, list, eight.data(), TransformLanes::kEight);
+
+            for (uint32_t v = 0; v <= count; ++v)
+                ASSERT_EQ(std::memcmp(&four[v], &eight[v], sizeof(VertexRecord)), 0) << "vertex " << v << " of "
+                                                                                      << count;
+            EXPECT_EQ(std::memcmp(&afterFour, &cpRegisters.matrixSelection, sizeof afterFour), 0);
+        }
     }
 }
 

@@ -1,0 +1,33 @@
+// The matrices of the vertices of a group of lanes, for passes written once
+// for a lane type L (Float4, or Float8 of EightLanes.h): the set-ups keep
+// each current matrix with every element in four lanes, and indexed
+// matrices are gathered four lanes at a time.
+#pragma once
+
+#include "shading/VertexBlock.h"
+#include "shading/XfMatrices.h"
+
+// A matrix the set-up keeps, in all L::kLanes lanes.
+template <typename L>
+LANES_INLINE typename L::Matrix WidenMatrix(const LaneMatrix& uniform)
+{
+    typename L::Matrix matrix;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c)
+            matrix.m[r][c] = L::Widen(uniform.m[r][c]);
+    }
+    return matrix;
+}
+
+// Lane k takes its 3 × 4 matrix from addresses[k].
+template <typename L>
+LANES_INLINE typename L::Matrix GatherMatrices34(const uint32_t (&addresses)[L::kLanes])
+{
+    return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return GatherLaneMatrices34(addresses + 4 * h); });
+}
+
+template <typename L>
+LANES_INLINE typename L::Matrix GatherMatrices33(const uint32_t (&addresses)[L::kLanes])
+{
+    return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return GatherLaneMatrices33(addresses + 4 * h); });
+}

@@ -1,4 +1,4 @@
-// The geometry and colour channel passes over eight lanes, for processors
+// The passes over eight lanes, for processors
 // with AVX2. This file alone is compiled for AVX2 (without FMA, so that
 // every product is rounded as in the four-lane passes); the transform calls
 // it only where the processor runs AVX2. Everything it instantiates is
@@ -7,6 +7,9 @@
 #include "shading/EightLanes.h"
 #include "shading/GeometryPass.h"
 #include "shading/LightingPass.h"
+#include "shading/TexGenPass.h"
 
 template void TransformGeometry<Float8>(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records);
 template void EvaluateChannels<Float8>(const LightingSetup& setup, VertexBlock& block, VertexRecord* records);
+template void GenerateTexCoords<Float8>(const TexGenSetup& setup, const VertexBlock& block, int outputCount,
+                                       TexGenState& state, VertexRecord* records);

@@ -24,39 +24,6 @@ LANES_INLINE Vec3Lanes<L> TransformVectors(const typename L::Matrix& m, const Ve
             RowTimesVector(m, 2, v.x, v.y, v.z)};
 }
 
-// v times 1 / sqrt((x·x + y·y) + z·z).
-template <typename L>
-LANES_INLINE Vec3Lanes<L> Normalized(const Vec3Lanes<L>& v)
-{
-    const L scale = L::Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return {v.x * scale, v.y * scale, v.z * scale};
-}
-
-// The addresses that the indices of the group's vertices select; lanes
-// without a vertex repeat lane 0.
-template <int N, typename AddressOf>
-LANES_INLINE void SelectedAddresses(const uint8_t* indices, int lanes, AddressOf addressOf, uint32_t (&addresses)[N])
-{
-    for (int k = 0; k < N; ++k)
-        addresses[k] = addressOf(indices[k < lanes ? k : 0]);
-}
-
-template <typename L>
-LANES_INLINE typename L::Matrix GatherPositionMatrices(const uint8_t* indices, int lanes)
-{
-    uint32_t addresses[L::kLanes];
-    SelectedAddresses(indices, lanes, PositionMatrixAddressOf, addresses);
-    return GatherMatrices34<L>(addresses);
-}
-
-template <typename L>
-LANES_INLINE typename L::Matrix GatherNormalMatrices(const uint8_t* indices, int lanes)
-{
-    uint32_t addresses[L::kLanes];
-    SelectedAddresses(indices, lanes, NormalMatrixAddressOf, addresses);
-    return GatherMatrices33<L>(addresses);
-}
-
 // Bytes 0 to 23 of a record: (x, y, z) of the position, then of the normal.
 LANES_INLINE void StoreGeometry(VertexRecord& record, __m128 positionAndNormalX, __m128 normalYZ)
 {
@@ -81,6 +48,8 @@ LANES_INLINE void StoreGeometryLanes(VertexRecord* records, const Vec3x4& p, con
         StoreGeometry(records[3], lane3, _mm_movehl_ps(normalYZ23, normalYZ23));
 }
 
+constexpr uintptr_t kCacheLineBytes = 64;
+
 // Requests the lines that the passes will write in a group's records. A
 // prefetch never faults, so records beyond the draw's may be named.
 template <typename L>
@@ -88,8 +57,12 @@ LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t byte
 {
     for (int k = 0; k < L::kLanes; ++k) {
         const char* const record = reinterpret_cast<const char*>(&records[k]);
+        const char* const last = record + bytesWritten - 1;
         _mm_prefetch(record, _MM_HINT_T0);
-        _mm_prefetch(record + bytesWritten - 1, _MM_HINT_T0);
+        // A second request for the same line would only take a slot that
+        // the requests of other lines wait for.
+        if ((reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(last)) >= kCacheLineBytes)
+            _mm_prefetch(last, _MM_HINT_T0);
     }
 }
 
@@ -112,7 +85,7 @@ void TransformNormals(const GeometrySetup& setup, VertexBlock& block)
     const bool keepRaw = setup.keepRaw;
     ForEachGroup<L>(0, block.count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
         if constexpr (kIndexed)
-            matrix = GatherNormalMatrices<L>(matrixIndices + j, lanes);
+            matrix = GatherMatrices33<L>(matrixIndices + j, lanes, NormalMatrixAddressOf);
         const Vec3Lanes<L> rawNormal = LoadVec3Lanes<L>(normals + j, lanes);
         block.normal.Store(j, Normalized(TransformVectors<L>(matrix, rawNormal)));
         if (keepRaw)
@@ -122,13 +95,18 @@ void TransformNormals(const GeometrySetup& setup, VertexBlock& block)
 
 // One loop for each kind of draw, so that the loop tests nothing per vertex.
 template <typename L, bool kIndexed, bool kNormals>
-void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block, VertexRecord* records)
+void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, VertexRecord* records)
 {
     if constexpr (kNormals)
-        TransformNormals<L, kIndexed>(sharedSetup, block);
+        TransformNormals<L, kIndexed>(setup, block);
     // Copies that the stores of the loop cannot touch, so that they are not
-    // read again after every store.
-    const GeometrySetup setup = sharedSetup;
+    // read again after every store; the set-up's fields one by one, as a
+    // copy of the whole set-up would copy matrices the loop does not read.
+    const Vec3* const positions = setup.positions;
+    const uint8_t* const matrixIndices = setup.matrixIndices;
+    const bool keepRaw = setup.keepRaw;
+    const bool keepTransformed = setup.keepTransformed;
+    const uint32_t recordBytesWritten = setup.recordBytesWritten;
     typename L::Matrix matrix;
     if constexpr (!kIndexed)
         matrix = WidenMatrix<L>(setup.position);
@@ -138,18 +116,18 @@ void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block,
     ForEachGroup<L>(0, count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
         const uint32_t v = first + uint32_t(j);
         if constexpr (kIndexed)
-            matrix = GatherPositionMatrices<L>(setup.matrixIndices + v, lanes);
-        const Vec3Lanes<L> rawPosition = LoadVec3Lanes<L>(setup.positions + v, lanes);
+            matrix = GatherMatrices34<L>(matrixIndices + v, lanes, PositionMatrixAddressOf);
+        const Vec3Lanes<L> rawPosition = LoadVec3Lanes<L>(positions + v, lanes);
         const Vec3Lanes<L> position = TransformPoints<L>(matrix, rawPosition);
         Vec3Lanes<L> normal = zero;
         if constexpr (kNormals)
             normal = block.normal.LoadGroup<L>(j);
-        if (setup.keepRaw) {
+        if (keepRaw) {
             block.rawPosition.Store(j, rawPosition);
             if constexpr (!kNormals)
                 block.rawNormal.Store(j, zero);
         }
-        if (setup.keepTransformed) {
+        if (keepTransformed) {
             block.position.Store(j, position);
             if constexpr (!kNormals)
                 block.normal.Store(j, zero);
@@ -157,7 +135,7 @@ void TransformGeometryLoop(const GeometrySetup& sharedSetup, VertexBlock& block,
         ForEachHalf<L>(lanes, [&](int h, int halfLanes) LANES_INLINE_LAMBDA {
             StoreGeometryLanes(records + j + 4 * h, HalfOf(position, h), HalfOf(normal, h), halfLanes);
         });
-        PrefetchRecordLanes<L>(records + j + kBlockSize, setup.recordBytesWritten);
+        PrefetchRecordLanes<L>(records + j + kBlockSize, recordBytesWritten);
     });
 }
 

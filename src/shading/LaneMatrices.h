@@ -19,15 +19,28 @@ LANES_INLINE typename L::Matrix WidenMatrix(const LaneMatrix& uniform)
     return matrix;
 }
 
-// Lane k takes its 3 × 4 matrix from addresses[k].
-template <typename L>
-LANES_INLINE typename L::Matrix GatherMatrices34(const uint32_t (&addresses)[L::kLanes])
+// The addresses that addressOf gives for the indices of the group's
+// vertices; lanes without a vertex repeat lane 0.
+template <int N, typename AddressOf>
+LANES_INLINE void SelectedAddresses(const uint8_t* indices, int lanes, AddressOf addressOf, uint32_t (&addresses)[N])
 {
+    for (int k = 0; k < N; ++k)
+        addresses[k] = addressOf(indices[k < lanes ? k : 0]);
+}
+
+// The 3 × 4 matrices at those addresses, one for each lane.
+template <typename L, typename AddressOf>
+LANES_INLINE typename L::Matrix GatherMatrices34(const uint8_t* indices, int lanes, AddressOf addressOf)
+{
+    uint32_t addresses[L::kLanes];
+    SelectedAddresses(indices, lanes, addressOf, addresses);
     return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return GatherLaneMatrices34(addresses + 4 * h); });
 }
 
-template <typename L>
-LANES_INLINE typename L::Matrix GatherMatrices33(const uint32_t (&addresses)[L::kLanes])
+template <typename L, typename AddressOf>
+LANES_INLINE typename L::Matrix GatherMatrices33(const uint8_t* indices, int lanes, AddressOf addressOf)
 {
+    uint32_t addresses[L::kLanes];
+    SelectedAddresses(indices, lanes, addressOf, addresses);
     return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return GatherLaneMatrices33(addresses + 4 * h); });
 }

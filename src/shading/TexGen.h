@@ -47,5 +47,8 @@ struct TexGenState {
 
 // Writes slots 0 to outputCount - 1 of those generated into the block's
 // records; state comes from the previous block and goes on to the next.
+// Lanes of type L: Float4, or Float8 where the processor runs AVX2
+// (TexGenPass.h).
+template <typename L>
 void GenerateTexCoords(const TexGenSetup& setup, const VertexBlock& block, int outputCount, TexGenState& state,
                        VertexRecord* records);

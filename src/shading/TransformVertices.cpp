@@ -104,11 +104,12 @@ void DrawTransform::TransformChunk(uint32_t count)
         if (lanes == TransformLanes::kEight) {
             TransformGeometry<Float8>(geometry, block, records);
             EvaluateChannels<Float8>(lighting, block, records);
+            GenerateTexCoords<Float8>(texGen, block, outputTexCoords, texGenState, records);
         } else {
             TransformGeometry<Float4>(geometry, block, records);
             EvaluateChannels<Float4>(lighting, block, records);
+            GenerateTexCoords<Float4>(texGen, block, outputTexCoords, texGenState, records);
         }
-        GenerateTexCoords(texGen, block, outputTexCoords, texGenState, records);
         WriteUngeneratedSlots(generatedSlots, outputTexCoords, block.count, records);
     }
     next += count;

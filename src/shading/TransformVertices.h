@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-// The lanes the geometry and colour channel passes take: four vertices to
+// The lanes the passes take: four vertices to
 // an SSE register, or eight to an AVX register on processors with AVX2.
 // Both give the same bits.
 enum class TransformLanes : uint8_t { kFour, kEight };

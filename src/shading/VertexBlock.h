@@ -65,6 +65,14 @@ LANES_INLINE void ForEachHalf(int lanes, Step&& step)
     }
 }
 
+// v times 1 / sqrt((x·x + y·y) + z·z).
+template <typename L>
+LANES_INLINE Vec3Lanes<L> Normalized(const Vec3Lanes<L>& v)
+{
+    const L scale = L::Splat(1.0f) / Sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x * scale, v.y * scale, v.z * scale};
+}
+
 struct BlockVectors {
     alignas(16) float x[kBlockArraySize];
     alignas(16) float y[kBlockArraySize];
@@ -156,15 +164,20 @@ LANES_INLINE Vec3Lanes<L> LoadVec3Lanes(const Vec3* source, int lanes)
     return FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return TransposeVec3s(floats + 12 * h); });
 }
 
-LANES_INLINE void LoadVec2Lanes(const Vec2* source, int lanes, Float4& s, Float4& t)
+template <typename L>
+LANES_INLINE void LoadVec2Lanes(const Vec2* source, int lanes, L& s, L& t)
 {
     static_assert(sizeof(Vec2) == 8, "Vec2s are packed");
-    Vec2 padded[4];
+    Vec2 padded[L::kLanes];
     const float* const floats = &PaddedSource(source, lanes, padded)[0].s;
-    const __m128 a = _mm_loadu_ps(floats);
-    const __m128 b = _mm_loadu_ps(floats + 4);
-    s = {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))};
-    t = {_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    const auto half = [&](int h, int select) LANES_INLINE_LAMBDA {
+        const __m128 a = _mm_loadu_ps(floats + 8 * h);
+        const __m128 b = _mm_loadu_ps(floats + 8 * h + 4);
+        return select == 0 ? Float4{_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))}
+                           : Float4{_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+    };
+    s = FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return half(h, 0); });
+    t = FromHalves<L>([&](int h) LANES_INLINE_LAMBDA { return half(h, 1); });
 }
 
 template <typename L>

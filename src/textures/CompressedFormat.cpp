@@ -4,53 +4,113 @@
 #include "textures/BlockDecoding.h"
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
+#include "textures/TextureDecoder.h"
 
 namespace {
 
-struct Rgb {
-    uint32_t red, green, blue;
+// The expansion tables' floor(v * 255 / 31) for v < 32 and
+// floor(v * 255 / 63) for v < 64, in arithmetic that stays in 16 bits.
+inline uint16_t Expand5(uint16_t v)
+{
+    return uint16_t((v * 1053) >> 7);
+}
+inline uint16_t Expand6(uint16_t v)
+{
+    return uint16_t((v * 259 + 3) >> 6);
+}
+// floor(x / 3) for x <= 765, every sum of three 8-bit values.
+inline uint16_t DivideBy3(uint16_t x)
+{
+    return uint16_t((uint32_t(x) * 21846) >> 16);
+}
+
+// The colours of the sub-blocks of a block row, in the form that the texel
+// picks take: colour 0, and the differences (by xor) that the bits of a
+// colour number apply to it.
+struct RowColors {
+    uint32_t color0[kMaxTextureSize / 2];
+    uint32_t flip01[kMaxTextureSize / 2];     // colour 0 ^ colour 1
+    uint32_t flip02[kMaxTextureSize / 2];     // colour 0 ^ colour 2
+    uint32_t flipFlips[kMaxTextureSize / 2];  // (colour 0 ^ colour 1) ^ (colour 2 ^ colour 3)
 };
 
-Rgb ExpandRgb565(uint16_t value)
+// Sub-block i of the row has its two RGB565 colours at bytes 8 i to 8 i + 3.
+// Colour 0 greater than colour 1 selects two blends at thirds; otherwise
+// colour 2 is the middle and colour 3 a transparent blend at two thirds.
+// Both readings are computed and one picked without a branch, so that the
+// loop runs in vector lanes, one sub-block a lane. Each colour is kept as
+// its two 16-bit halves, blue | green << 8 and red | alpha << 8, so that the
+// lanes stay 16 bits wide until the pixels are stored.
+void ColorsOfSubBlocks(const uint8_t* source, uint32_t count, RowColors& colors)
 {
-    return {Convert5To8[value >> 11], Convert6To8[(value >> 5) & 0x3F], Convert5To8[value & 0x1F]};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t bytes;  // the colours' four bytes, in memory order from the low byte
+        std::memcpy(&bytes, source + 8 * i, 4);
+        const uint16_t value0 = uint16_t((bytes & 0xFF) << 8 | ((bytes >> 8) & 0xFF));
+        const uint16_t value1 = uint16_t(((bytes >> 16) & 0xFF) << 8 | bytes >> 24);
+        const uint16_t red0 = Expand5(value0 >> 11), green0 = Expand6((value0 >> 5) & 0x3F),
+                       blue0 = Expand5(value0 & 0x1F);
+        const uint16_t red1 = Expand5(value1 >> 11), green1 = Expand6((value1 >> 5) & 0x3F),
+                       blue1 = Expand5(value1 & 0x1F);
+        const uint16_t fourColors = value0 > value1 ? 0xFFFF : 0;
+
+        const uint16_t blueGreen0 = uint16_t(blue0 | green0 << 8), redAlpha0 = uint16_t(red0 | 0xFF00);
+        const uint16_t blueGreen1 = uint16_t(blue1 | green1 << 8), redAlpha1 = uint16_t(red1 | 0xFF00);
+        const uint16_t blueGreenThird = uint16_t(DivideBy3(2 * blue0 + blue1) | DivideBy3(2 * green0 + green1) << 8);
+        const uint16_t blueGreenHalf = uint16_t((blue0 + blue1) >> 1 | ((green0 + green1) >> 1) << 8);
+        const uint16_t redThird = DivideBy3(2 * red0 + red1), redHalf = uint16_t((red0 + red1) >> 1);
+        const uint16_t blueGreen2 = uint16_t(blueGreenHalf ^ ((blueGreenHalf ^ blueGreenThird) & fourColors));
+        const uint16_t redAlpha2 = uint16_t((redHalf ^ ((redHalf ^ redThird) & fourColors)) | 0xFF00);
+        const uint16_t blueGreen3 = uint16_t(DivideBy3(blue0 + 2 * blue1) | DivideBy3(green0 + 2 * green1) << 8);
+        const uint16_t redAlpha3 = uint16_t(DivideBy3(red0 + 2 * red1) | (fourColors & 0xFF00));
+
+        const uint16_t flip01Low = blueGreen0 ^ blueGreen1, flip01High = redAlpha0 ^ redAlpha1;
+        colors.color0[i] = uint32_t(redAlpha0) << 16 | blueGreen0;
+        colors.flip01[i] = uint32_t(flip01High) << 16 | flip01Low;
+        colors.flip02[i] = uint32_t(redAlpha0 ^ redAlpha2) << 16 | uint16_t(blueGreen0 ^ blueGreen2);
+        colors.flipFlips[i] =
+            uint32_t(flip01High ^ redAlpha2 ^ redAlpha3) << 16 | uint16_t(flip01Low ^ blueGreen2 ^ blueGreen3);
+    }
 }
 
-// (weight0 * c0 + weight1 * c1) / (weight0 + weight1) per component, rounded down.
-uint32_t Blend(const Rgb& c0, const Rgb& c1, uint32_t weight0, uint32_t weight1, uint32_t alpha)
+// For each row byte, the texels whose colour number has bit 0 set, and those
+// with bit 1 set, as all-ones lanes; the left texel's number is bits 7, 6.
+struct RowMasks {
+    uint32_t bit0[256][4];
+    uint32_t bit1[256][4];
+};
+
+const RowMasks& GetRowMasks()
 {
-    const uint32_t sum = weight0 + weight1;
-    return ArgbPixel(alpha, (weight0 * c0.red + weight1 * c1.red) / sum,
-                     (weight0 * c0.green + weight1 * c1.green) / sum, (weight0 * c0.blue + weight1 * c1.blue) / sum);
+    static const RowMasks masks = [] {
+        RowMasks built;
+        for (uint32_t row = 0; row < 256; ++row) {
+            for (uint32_t texel = 0; texel < 4; ++texel) {
+                const uint32_t number = (row >> (6 - 2 * texel)) & 3;
+                built.bit0[row][texel] = number & 1 ? ~0u : 0u;
+                built.bit1[row][texel] = number & 2 ? ~0u : 0u;
+            }
+        }
+        return built;
+    }();
+    return masks;
 }
 
-// The four colours of a sub-block. Colour 0 greater than colour 1 selects
-// two blends at thirds; otherwise colour 2 is the middle and colour 3 a
-// transparent blend at two thirds. Both readings are computed and one picked
-// without a branch: the choice changes from sub-block to sub-block.
-void SubBlockColors(const uint8_t* source, uint32_t colors[4])
+// Sub-block i of the row, its row bytes at bytes 4 to 7: bit 0 of a texel's
+// colour number flips colour 0 to 1 (or 2 to 3), bit 1 flips the result to
+// the other pair. Each row is four lanes and one store.
+void DecodeSubBlock(uint32_t* pixels, uint32_t pitch, const uint8_t* source, const RowColors& colors, uint32_t i,
+                    const RowMasks& masks)
 {
-    const uint16_t value0 = ReadBigEndian16(source), value1 = ReadBigEndian16(source + 2);
-    const Rgb c0 = ExpandRgb565(value0), c1 = ExpandRgb565(value1);
-    const bool fourColors = value0 > value1;
-    colors[0] = ArgbPixel(255, c0.red, c0.green, c0.blue);
-    colors[1] = ArgbPixel(255, c1.red, c1.green, c1.blue);
-    const uint32_t third = Blend(c0, c1, 2, 1, 255), half = Blend(c0, c1, 1, 1, 255);
-    colors[2] = fourColors ? third : half;
-    colors[3] = Blend(c0, c1, 1, 2, fourColors ? 255 : 0);
-}
-
-// Bytes 4 to 7 are the rows; the left texel's colour number is bits 7 and 6.
-void DecodeSubBlock(uint32_t* pixels, uint32_t pitch, const uint8_t* source)
-{
-    uint32_t colors[4];
-    SubBlockColors(source, colors);
+    const uint32_t color0 = colors.color0[i], flip01 = colors.flip01[i], flip02 = colors.flip02[i],
+                   flipFlips = colors.flipFlips[i];
     for (uint32_t row = 0; row < 4; ++row, pixels += pitch) {
-        const uint32_t numbers = source[4 + row];
-        pixels[0] = colors[numbers >> 6];
-        pixels[1] = colors[(numbers >> 4) & 3];
-        pixels[2] = colors[(numbers >> 2) & 3];
-        pixels[3] = colors[numbers & 3];
+        const uint32_t* bit0 = masks.bit0[source[4 + row]];
+        const uint32_t* bit1 = masks.bit1[source[4 + row]];
+        uint32_t texels[4];
+        for (uint32_t x = 0; x < 4; ++x)
+            texels[x] = color0 ^ (flip01 & bit0[x]) ^ ((flip02 ^ (flipFlips & bit0[x])) & bit1[x]);
+        std::memcpy(pixels, texels, sizeof(texels));
     }
 }
 
@@ -62,7 +122,8 @@ void DecodeSubBlock(uint32_t* pixels, uint32_t pitch, const uint8_t* source)
 inline __attribute__((always_inline)) __m128i SubBlockColorsSimd(const uint8_t* source)
 {
     const uint16_t value0 = ReadBigEndian16(source), value1 = ReadBigEndian16(source + 2);
-    const __m128i values = _mm_unpacklo_epi64(_mm_set1_epi16(short(value0)), _mm_set1_epi16(short(value1)));
+    const __m128i pair = _mm_cvtsi32_si128(int(value0 | uint32_t(value1) << 16));
+    const __m128i values = _mm_shuffle_epi32(_mm_unpacklo_epi16(pair, pair), _MM_SHUFFLE(1, 1, 0, 0));
     const __m128i fields =
         _mm_and_si128(values, _mm_setr_epi16(0x1F, 0x7E0, short(0xF800), 0, 0x1F, 0x7E0, short(0xF800), 0));
     const __m128i placed = _mm_or_si128(_mm_mullo_epi16(fields, _mm_setr_epi16(512, 1, 0, 0, 512, 1, 0, 0)),
@@ -83,56 +144,6 @@ inline __attribute__((always_inline)) __m128i SubBlockColorsSimd(const uint8_t* 
     const __m128i fourColors = _mm_set1_epi16(short(value0 > value1 ? -1 : 0));
     const __m128i colors23 = _mm_or_si128(_mm_and_si128(fourColors, thirds), _mm_andnot_si128(fourColors, threeColors));
     return _mm_packus_epi16(colors, colors23);
-}
-
-// For each row byte, the lanes of the four texels whose colour number has
-// bit 0 set, and those with bit 1 set; the left texel's number is bits 7, 6.
-struct RowMasks {
-    __m128i bit0[256];
-    __m128i bit1[256];
-};
-
-const RowMasks& GetRowMasks()
-{
-    static const RowMasks masks = [] {
-        RowMasks built;
-        for (int row = 0; row < 256; ++row) {
-            int bit0[4], bit1[4];
-            for (int texel = 0; texel < 4; ++texel) {
-                const int number = (row >> (6 - 2 * texel)) & 3;
-                bit0[texel] = number & 1 ? -1 : 0;
-                bit1[texel] = number & 2 ? -1 : 0;
-            }
-            built.bit0[row] = _mm_setr_epi32(bit0[0], bit0[1], bit0[2], bit0[3]);
-            built.bit1[row] = _mm_setr_epi32(bit1[0], bit1[1], bit1[2], bit1[3]);
-        }
-        return built;
-    }();
-    return masks;
-}
-
-// One row: colour number bit 0 picks between colours 0 and 1 and between 2
-// and 3, bit 1 between those two.
-void StoreRowSimd(uint32_t* pixels, uint8_t numbers, const RowMasks& masks, __m128i color0, __m128i flip01,
-                  __m128i color2, __m128i flip23)
-{
-    const __m128i bit0 = masks.bit0[numbers];
-    const __m128i low = _mm_xor_si128(color0, _mm_and_si128(flip01, bit0));
-    const __m128i high = _mm_xor_si128(color2, _mm_and_si128(flip23, bit0));
-    StorePixels(pixels, _mm_xor_si128(low, _mm_and_si128(_mm_xor_si128(low, high), masks.bit1[numbers])));
-}
-
-inline __attribute__((always_inline)) void DecodeSubBlockSimd(uint32_t* pixels, uint32_t pitch,
-                                                              const uint8_t* source, const RowMasks& masks)
-{
-    const __m128i colors = SubBlockColorsSimd(source);
-    const __m128i color0 = _mm_shuffle_epi32(colors, 0x00), color2 = _mm_shuffle_epi32(colors, 0xAA);
-    const __m128i flip01 = _mm_xor_si128(color0, _mm_shuffle_epi32(colors, 0x55));
-    const __m128i flip23 = _mm_xor_si128(color2, _mm_shuffle_epi32(colors, 0xFF));
-    StoreRowSimd(pixels, source[4], masks, color0, flip01, color2, flip23);
-    StoreRowSimd(pixels + pitch, source[5], masks, color0, flip01, color2, flip23);
-    StoreRowSimd(pixels + 2 * pitch, source[6], masks, color0, flip01, color2, flip23);
-    StoreRowSimd(pixels + 3 * pitch, source[7], masks, color0, flip01, color2, flip23);
 }
 
 // AVX2: the colours of two sub-blocks side by side, one in each 128-bit
@@ -158,25 +169,37 @@ VOSTREL_AVX2_INLINE __m256i ColorsSideBySide(const uint8_t* left, const uint8_t*
 
 }  // namespace
 
+// The colours of a whole block row first, then its texels: the top halves
+// of all its blocks, then the bottom halves. The rows of a block lie a
+// power-of-two pitch apart in textures of such widths, all in one cache set;
+// going down each block in turn would keep eight partly written lines of
+// that set open at a time, half as many this way.
 void DecodeCmpr(const DecodeJob& job)
 {
-    ForEachBlock(kBlock8x8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        DecodeSubBlock(pixels, pitch, source);
-        DecodeSubBlock(pixels + 4, pitch, source + 8);
-        DecodeSubBlock(pixels + 4 * pitch, pitch, source + 16);
-        DecodeSubBlock(pixels + 4 * pitch + 4, pitch, source + 24);
-    });
+    const RowMasks& masks = GetRowMasks();
+    RowColors colors;
+    const uint32_t pitch = job.paddedWidth, blocks = pitch / kBlock8x8.width;
+    const uint32_t blockRows = (job.height + kBlock8x8.height - 1) / kBlock8x8.height;
+    for (uint32_t blockRow = 0; blockRow < blockRows; ++blockRow) {
+        uint32_t* pixels = job.destination + blockRow * kBlock8x8.height * pitch;
+        const uint8_t* source = job.source + blockRow * blocks * kBlock8x8.bytes;
+        ColorsOfSubBlocks(source, 4 * blocks, colors);
+        for (uint32_t half = 0; half < 2; ++half) {
+            uint32_t* halfPixels = pixels + 4 * half * pitch;
+            for (uint32_t block = 0; block < blocks; ++block, halfPixels += 8) {
+                const uint32_t left = 4 * block + 2 * half;
+                DecodeSubBlock(halfPixels, pitch, source + 8 * left, colors, left, masks);
+                DecodeSubBlock(halfPixels + 4, pitch, source + 8 * left + 8, colors, left + 1, masks);
+            }
+        }
+    }
 }
 
+// The SSE2 set takes the plain decoder: its vectorised colours of whole
+// block rows leave SSE2 colours of one sub-block at a time behind.
 void DecodeCmprSimd(const DecodeJob& job)
 {
-    const RowMasks& masks = GetRowMasks();
-    ForEachBlock(kBlock8x8, job, [&masks](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        DecodeSubBlockSimd(pixels, pitch, source, masks);
-        DecodeSubBlockSimd(pixels + 4, pitch, source + 8, masks);
-        DecodeSubBlockSimd(pixels + 4 * pitch, pitch, source + 16, masks);
-        DecodeSubBlockSimd(pixels + 4 * pitch + 4, pitch, source + 24, masks);
-    });
+    DecodeCmpr(job);
 }
 
 VOSTREL_AVX2_DECODER void DecodeCmprAvx2(const DecodeJob& job)

@@ -159,10 +159,19 @@ void ReadNormal(const VatFields& vat, const AttributeColumn& column)
     constexpr uint32_t rowSize = 3 * size;
     const int rows = Mode == kDirectMode && vat.normalElements ? 3 : 1;
     DecodedVertexList& list = *column.list;
+    const auto row = [](const uint8_t* p) -> Vec3 {
+        return {NormalComponent<Format>(p), NormalComponent<Format>(p + size), NormalComponent<Format>(p + 2 * size)};
+    };
+    // The normal row alone has a loop of its own, with no loop over rows
+    // inside, which the compiler can vectorise as it does the positions'.
+    if (rows == 1) {
+        Vec3* const normals = list.normals[0];
+        ForEachVertex<Mode>(column, kNormalArray, rowSize, [&](uint32_t v, const uint8_t* p) { normals[v] = row(p); });
+        return;
+    }
     auto store = [&](uint32_t v, const uint8_t* p) {
-        for (int row = 0; row < rows; ++row, p += rowSize)
-            list.normals[row][v] = {NormalComponent<Format>(p), NormalComponent<Format>(p + size),
-                                    NormalComponent<Format>(p + 2 * size)};
+        for (int r = 0; r < rows; ++r, p += rowSize)
+            list.normals[r][v] = row(p);
     };
     ForEachVertex<Mode>(column, kNormalArray, rowSize, store);
 }

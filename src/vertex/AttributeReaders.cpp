@@ -90,8 +90,12 @@ inline void ForEachVertex(const AttributeColumn& column, uint32_t array, uint32_
 {
     const uint32_t base = cpRegisters.arrayBase[array];
     const uint32_t stride = cpRegisters.arrayStride[array];
+    // Copies, which the stores into the list cannot change, so that they are
+    // not read again after each vertex.
+    const uint32_t count = column.count;
+    const uint32_t vertexStride = column.stride;
     const uint8_t* p = column.first;
-    for (uint32_t v = 0; v < column.count; ++v, p += column.stride) {
+    for (uint32_t v = 0; v < count; ++v, p += vertexStride) {
         if constexpr (Mode == kDirectMode) {
             store(v, p);
         } else {
@@ -200,7 +204,10 @@ inline uint32_t DecodeColor(const uint8_t* p, bool hasAlpha)
         return Argb(Convert6To8[v & 0x3F], Convert6To8[v >> 18], Convert6To8[(v >> 12) & 0x3F],
                     Convert6To8[(v >> 6) & 0x3F]);
     } else {
-        return Argb(!Direct || hasAlpha ? p[3] : 255, p[0], p[1], p[2]);
+        // R, G, B, A: the big-endian word 0xRRGGBBAA turned right by a byte.
+        const uint32_t rgba = Load32(p);
+        const uint32_t argb = rgba >> 8 | rgba << 24;
+        return !Direct || hasAlpha ? argb : argb | 0xFF000000;
     }
 }
 

@@ -3,6 +3,8 @@
 // Only the texture decoders include this.
 #pragma once
 
+#include "textures/TexelConversion.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -54,6 +56,45 @@ inline void StoreBlockRows(uint32_t* pixels, uint32_t pitch, const uint32_t bloc
         std::memcpy(pixels, block + 4 * row, 4 * sizeof(uint32_t));
 }
 
+// The pixels of a 4 x 4 block as their 16-bit halves (TexelConversion.h),
+// in texel order, each pixel's low half first, to its four rows. That is
+// the order of a 32-bit pixel's halves in memory on the little-endian
+// processors this runs on. Halves let the plain decoders' vectorised loops
+// interleave them with 16-bit unpacks instead of widening both to 32 bits.
+inline void StoreBlockHalves(uint32_t* pixels, uint32_t pitch, const uint16_t halves[32])
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel halves are stored low half first");
+    for (uint32_t row = 0; row < 4; ++row, pixels += pitch)
+        std::memcpy(pixels, halves + 8 * row, 4 * sizeof(uint32_t));
+}
+
+// A 4 x 4 block of big-endian 16-bit texels, each converted by
+// toHalves(value) to its PixelHalves in one loop over the block's sixteen
+// texels, which the compiler vectorises. The loop must reach the loop
+// vectoriser whole: unrolled first, as a short body would be, it goes to
+// the vectoriser of straight code, which leaves the byte swaps of the texels
+// scalar.
+template <PixelHalves (*toHalves)(uint16_t)>
+inline void DecodeBlockOf16BitTexels(uint32_t* pixels, uint32_t pitch, const uint8_t* source)
+{
+    uint16_t halves[32];
+#pragma GCC unroll 1
+    for (uint32_t texel = 0; texel < 16; ++texel) {
+        const PixelHalves pixel = toHalves(ReadBigEndian16(source + 2 * texel));
+        halves[2 * texel] = pixel.blueGreen;
+        halves[2 * texel + 1] = pixel.redAlpha;
+    }
+    StoreBlockHalves(pixels, pitch, halves);
+}
+
+template <PixelHalves (*toHalves)(uint16_t)>
+inline void DecodeBlocksOf16BitTexels(const DecodeJob& job)
+{
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        DecodeBlockOf16BitTexels<toHalves>(pixels, pitch, source);
+    });
+}
+
 using FormatDecoder = void (*)(const DecodeJob& job);
 
 // Intensity formats (IntensityFormats.cpp).
@@ -69,9 +110,10 @@ void DecodeIa8Simd(const DecodeJob& job);
 // Direct colour formats (ColorFormats.cpp). The tables hold the pixels of
 // all 65536 values of RGB565 and RGB5A3, made from the expansion tables on
 // first use (they are filled at start-up, before any texture is decoded):
-// one look-up a texel or palette entry costs less than the expansions, and
-// for RGB5A3 less than the branch on its two readings, which values that mix
-// them mispredict.
+// one look-up a palette entry costs less than the expansions, and for RGB5A3
+// less than the branch on its two readings, which values that mix them
+// mispredict. The plain decoders of the texels themselves convert a block's
+// sixteen at once by arithmetic instead (TexelConversion.h).
 const uint32_t* Rgb565Pixels();
 const uint32_t* Rgb5a3Pixels();
 void DecodeRgb565(const DecodeJob& job);

@@ -4,6 +4,7 @@
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -65,23 +66,52 @@ VOSTREL_INLINE void ConvertRgb4443(__m128i bytes, __m128i* blueGreen, __m128i* r
     *redAlpha = _mm_or_si128(_mm_andnot_si128(HighBytes(), redBlue), alpha);
 }
 
-// Bit 15 picks the reading of each texel; eight texels of one reading, as
-// textures mostly have, skip the other.
-VOSTREL_INLINE void ConvertRgb5a3(__m128i bytes, __m128i* blueGreen, __m128i* redAlpha)
+// Eight texels, both readings without a branch, as textures with alpha mix
+// them from texel to texel; SSE2 only. Each reading is worked out from the
+// texels of its own kind with the others zeroed, so that it gives 0 for the
+// others, and the readings are simply ORed together. The pixel bytes are
+// made in 16-bit pairs, blue with red and green with alpha.
+VOSTREL_INLINE void ConvertRgb5a3Mixed(__m128i bytes, __m128i* blueRed, __m128i* greenAlpha)
 {
-    const __m128i opaque = _mm_srai_epi16(_mm_slli_epi16(bytes, 8), 15);
-    const int opaqueLanes = _mm_movemask_epi8(opaque);
-    if (opaqueLanes == 0xFFFF) {
-        ConvertRgb555(bytes, blueGreen, redAlpha);
+    const __m128i texels = SwapBytesInWords(bytes);
+    // Signed, opaque texels are the negative ones.
+    const __m128i translucent = _mm_max_epi16(texels, _mm_setzero_si128());
+    const __m128i opaque = _mm_xor_si128(texels, translucent);
+    // 1rrrrrgggggbbbbb. Red, moved to bit 1, comes out in the high byte over
+    // rubbish in the low byte, which is cleared.
+    const __m128i blue5 = ExpandPlacedField(PlaceField(opaque, 8, 0x1F << 8), kExpand5At8);
+    const __m128i red5 = _mm_and_si128(
+        _mm_mullo_epi16(PlaceField(opaque, -9, 0x1F << 1), _mm_set1_epi16(kExpand5At1ToHighByte)), HighBytes());
+    const __m128i green5 = ExpandPlacedField(PlaceField(opaque, 0, 0x1F << 5), kExpand5At5);
+    // 0aaarrrrggggbbbb: blue and red are the low nibbles of the bytes,
+    // expanded together by 17.
+    const __m128i blueRed4 = _mm_mullo_epi16(_mm_and_si128(translucent, _mm_set1_epi16(0x0F0F)), _mm_set1_epi16(17));
+    const __m128i green4 = ExpandPlacedField(PlaceField(translucent, 8, 0xF << 12), kExpand4At12);
+    // The top nibble is 8 or more in opaque texels: limited to 7, the alpha
+    // field of full alpha, it expands to 255 for them too.
+    const __m128i alphaField = _mm_min_epi16(_mm_srli_epi16(texels, 12), _mm_set1_epi16(7));
+    const __m128i alpha =
+        _mm_and_si128(_mm_mullo_epi16(alphaField, _mm_set1_epi16(kExpand3At0ToHighByte)), HighBytes());
+    *blueRed = _mm_or_si128(_mm_or_si128(blue5, red5), blueRed4);
+    *greenAlpha = _mm_or_si128(_mm_or_si128(green5, green4), alpha);
+}
+
+// Eight texels of one reading, as textures mostly have, take that reading
+// alone; the sign bits of the first bytes tell.
+VOSTREL_INLINE void DecodeRgb5a3Texels(uint32_t* firstFour, uint32_t* nextFour, __m128i bytes)
+{
+    const int opaqueLanes = _mm_movemask_epi8(bytes) & 0x5555;
+    __m128i low, high;
+    if (opaqueLanes == 0x5555) {
+        ConvertRgb555(bytes, &low, &high);
+    } else if (opaqueLanes == 0) {
+        ConvertRgb4443(bytes, &low, &high);
+    } else {
+        ConvertRgb5a3Mixed(bytes, &low, &high);
+        StorePixelsOfBytePairs(firstFour, nextFour, low, high);
         return;
     }
-    ConvertRgb4443(bytes, blueGreen, redAlpha);
-    if (opaqueLanes == 0)
-        return;
-    __m128i blueGreen555, redAlpha555;
-    ConvertRgb555(bytes, &blueGreen555, &redAlpha555);
-    *blueGreen = _mm_or_si128(_mm_and_si128(opaque, blueGreen555), _mm_andnot_si128(opaque, *blueGreen));
-    *redAlpha = _mm_or_si128(_mm_and_si128(opaque, redAlpha555), _mm_andnot_si128(opaque, *redAlpha));
+    StorePixelHalves(firstFour, nextFour, low, high);
 }
 
 #undef VOSTREL_INLINE
@@ -141,16 +171,6 @@ const uint32_t* PixelsOfEveryValue()
     return pixels.data();
 }
 
-// 4 x 4 blocks of big-endian 16-bit texels, each looked up in pixelOf.
-void DecodeThroughTable(const DecodeJob& job, const uint32_t* pixelOf)
-{
-    ForEachBlock(kBlock4x4, job, [pixelOf](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            for (uint32_t x = 0; x < 4; ++x)
-                pixels[x] = pixelOf[ReadBigEndian16(source + 2 * x)];
-    });
-}
-
 }  // namespace
 
 const uint32_t* Rgb565Pixels()
@@ -165,7 +185,7 @@ const uint32_t* Rgb5a3Pixels()
 
 void DecodeRgb565(const DecodeJob& job)
 {
-    DecodeThroughTable(job, Rgb565Pixels());
+    DecodeBlocksOf16BitTexels<Rgb565Halves>(job);
 }
 
 void DecodeRgb565Simd(const DecodeJob& job)
@@ -175,15 +195,34 @@ void DecodeRgb565Simd(const DecodeJob& job)
     });
 }
 
+// A block of one reading, as textures mostly have, takes that reading
+// alone. The top bits of the texels' first bytes tell, looked at eight
+// bytes at a time: read as little-endian words, they are these bits.
 void DecodeRgb5a3(const DecodeJob& job)
 {
-    DecodeThroughTable(job, Rgb5a3Pixels());
+    constexpr uint64_t kOpaqueBits = 0x0080008000800080;
+    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
+        uint64_t allOpaque = kOpaqueBits, anyOpaque = 0;
+        for (uint32_t offset = 0; offset < 32; offset += 8) {
+            uint64_t word;
+            std::memcpy(&word, source + offset, sizeof(word));
+            allOpaque &= word;
+            anyOpaque |= word & kOpaqueBits;
+        }
+        if (allOpaque == kOpaqueBits)
+            DecodeBlockOf16BitTexels<Rgb555Halves>(pixels, pitch, source);
+        else if (anyOpaque)
+            DecodeBlockOf16BitTexels<Rgb5a3Halves>(pixels, pitch, source);
+        else
+            DecodeBlockOf16BitTexels<Rgb4443Halves>(pixels, pitch, source);
+    });
 }
 
 void DecodeRgb5a3Simd(const DecodeJob& job)
 {
     ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        DecodeBlock16(pixels, pitch, source, ConvertRgb5a3);
+        DecodeRgb5a3Texels(pixels, pixels + pitch, LoadBytes(source));
+        DecodeRgb5a3Texels(pixels + 2 * pitch, pixels + 3 * pitch, LoadBytes(source + 16));
     });
 }
 
@@ -197,18 +236,18 @@ VOSTREL_AVX2_DECODER void DecodeRgb5a3Avx2(const DecodeJob& job)
     });
 }
 
-// 64 bytes a block: 16 alpha-red pairs, then 16 green-blue pairs. The
-// sixteen texels are converted in one loop, which the compiler vectorises.
+// 64 bytes a block: 16 alpha-red pairs, then 16 green-blue pairs, which
+// read big-endian are a pixel's halves. The sixteen texels are converted in
+// one loop, which the compiler vectorises.
 void DecodeRgba8(const DecodeJob& job)
 {
     ForEachBlock(kBlockRgba8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        uint32_t block[16];
+        uint16_t halves[32];
         for (uint32_t texel = 0; texel < 16; ++texel) {
-            const uint8_t* alphaRed = source + 2 * texel;
-            const uint8_t* greenBlue = alphaRed + 32;
-            block[texel] = ArgbPixel(alphaRed[0], alphaRed[1], greenBlue[0], greenBlue[1]);
+            halves[2 * texel] = ReadBigEndian16(source + 32 + 2 * texel);
+            halves[2 * texel + 1] = ReadBigEndian16(source + 2 * texel);
         }
-        StoreBlockRows(pixels, pitch, block);
+        StoreBlockHalves(pixels, pitch, halves);
     });
 }
 

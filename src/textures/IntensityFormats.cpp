@@ -88,16 +88,10 @@ void DecodeIa4Simd(const DecodeJob& job)
     });
 }
 
-// Two bytes: alpha first, then intensity. The block's sixteen texels are
-// converted in one loop, which the compiler vectorises, then stored by rows.
+// Two bytes: alpha first, then intensity.
 void DecodeIa8(const DecodeJob& job)
 {
-    ForEachBlock(kBlock4x4, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        uint32_t block[16];
-        for (uint32_t texel = 0; texel < 16; ++texel)
-            block[texel] = IntensityAlphaPixel(source[2 * texel + 1], source[2 * texel]);
-        StoreBlockRows(pixels, pitch, block);
-    });
+    DecodeBlocksOf16BitTexels<Ia8Halves>(job);
 }
 
 void DecodeIa8Simd(const DecodeJob& job)

@@ -28,6 +28,8 @@ constexpr int kExpand4At12 = 272;
 // A 5-bit field at bit 1, times this by the low multiplication (which does
 // not overflow), leaves the expanded value in the high byte.
 constexpr int kExpand5At1ToHighByte = 1053;
+// The same for a 3-bit field at bit 0.
+constexpr int kExpand3At0ToHighByte = 9326;
 
 inline __m128i PlaceField(__m128i texels, int shiftLeft, int mask)
 {
@@ -68,6 +70,14 @@ inline void StorePixelHalves(uint32_t* firstFour, uint32_t* nextFour, __m128i bl
 {
     StorePixels(firstFour, _mm_unpacklo_epi16(blueGreen, redAlpha));
     StorePixels(nextFour, _mm_unpackhi_epi16(blueGreen, redAlpha));
+}
+
+// Eight pixels from 16-bit lanes of blue | red << 8 and green | alpha << 8:
+// lanes 0 to 3 to firstFour, lanes 4 to 7 to nextFour.
+inline void StorePixelsOfBytePairs(uint32_t* firstFour, uint32_t* nextFour, __m128i blueRed, __m128i greenAlpha)
+{
+    StorePixels(firstFour, _mm_unpacklo_epi8(blueRed, greenAlpha));
+    StorePixels(nextFour, _mm_unpackhi_epi8(blueRed, greenAlpha));
 }
 
 // Sixteen grey pixels A = R = G = B from 8-bit lanes, eight to each row.

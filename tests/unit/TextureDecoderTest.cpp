@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "platform/GfxTypes.h"
 #include "plugin/ExpansionTables.h"
+#include "textures/TexelConversion.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
 
@@ -414,6 +415,39 @@ TEST(TextureSimdTest, SimdPixelsEqualPlainPixelsForEveryFormat)
                         << ", SIMD " << *difference.second;
                 }
             }
+        }
+    }
+}
+
+// The plain decoders of the 16-bit formats against the per-texel conversions
+// of TexelConversion.h, which read the expansion tables: one 256 x 256
+// texture holds every 16-bit value once, in block order.
+TEST(PlainDecoderTest, EverySixteenBitValueGivesThePixelOfTheExpansionTables)
+{
+    struct ValueCase {
+        uint32_t format;
+        uint32_t (*pixelOf)(uint16_t);
+    };
+    const ValueCase cases[] = {
+        {TexFormat::IA8, Ia8Pixel},
+        {TexFormat::RGB565, Rgb565Pixel},
+        {TexFormat::RGB5A3, Rgb5a3Pixel},
+    };
+    FillExpansionTables();
+    constexpr uint32_t kSize = 256, kBlocksPerRow = kSize / 4;
+    Bytes source(2 * 65536);
+    for (uint32_t value = 0; value < 65536; ++value) {
+        source[2 * value] = uint8_t(value >> 8);
+        source[2 * value + 1] = uint8_t(value);
+    }
+    for (const ValueCase& testCase : cases) {
+        SCOPED_TRACE(testCase.format);
+        std::vector<uint32_t> pixels(kSize * kSize, kUntouched);
+        DecodeTextureWith(DecoderSet::Plain, pixels.data(), source.data(), kSize, kSize, testCase.format, 0, 0);
+        for (uint32_t value = 0; value < 65536; ++value) {
+            const uint32_t block = value / 16, texel = value % 16;
+            const uint32_t x = block % kBlocksPerRow * 4 + texel % 4, y = block / kBlocksPerRow * 4 + texel / 4;
+            ASSERT_EQ(pixels[y * kSize + x], testCase.pixelOf(uint16_t(value))) << std::hex << "value " << value;
         }
     }
 }

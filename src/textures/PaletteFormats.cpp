@@ -7,6 +7,7 @@
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,33 +16,41 @@ constexpr uint32_t kMaxPaletteEntries = 1 << 14;
 constexpr uint32_t kMagenta = 0xFFFF00FF;
 
 uint32_t palettePixels[kMaxPaletteEntries];
+uint8_t paletteBytes[2 * kMaxPaletteEntries];
 
-uint16_t EntryAt(uint32_t paletteOffset, uint32_t entry)
+// The entries' bytes in order, from palette memory, which wraps at its end.
+void CopyEntryBytes(uint32_t paletteOffset, uint32_t entryCount)
 {
-    const uint32_t byte = (paletteOffset + 2 * entry) & (kTlutMemorySize - 1);
-    return uint16_t(tlutMemory[byte] << 8 | tlutMemory[(byte + 1) & (kTlutMemorySize - 1)]);
+    const uint32_t first = paletteOffset & (kTlutMemorySize - 1), size = 2 * entryCount;
+    const uint32_t beforeTheEnd = std::min(size, kTlutMemorySize - first);
+    std::memcpy(paletteBytes, tlutMemory + first, beforeTheEnd);
+    std::memcpy(paletteBytes + beforeTheEnd, tlutMemory, size - beforeTheEnd);
 }
 
-void LookUpEntries(uint32_t paletteOffset, uint32_t entryCount, const uint32_t* pixelOf)
+// One loop over the entries in arithmetic, which the compiler vectorises.
+template <PixelHalves (*toHalves)(uint16_t)>
+void ConvertEntries(uint32_t entryCount)
 {
-    for (uint32_t entry = 0; entry < entryCount; ++entry)
-        palettePixels[entry] = pixelOf[EntryAt(paletteOffset, entry)];
+    for (uint32_t entry = 0; entry < entryCount; ++entry) {
+        const PixelHalves pixel = toHalves(ReadBigEndian16(paletteBytes + 2 * entry));
+        palettePixels[entry] = uint32_t(pixel.redAlpha) << 16 | pixel.blueGreen;
+    }
 }
 
 }  // namespace
 
 const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat, uint32_t entryCount)
 {
+    CopyEntryBytes(paletteOffset, entryCount);
     switch (paletteFormat) {
     case PaletteFormat::IA8:
-        for (uint32_t entry = 0; entry < entryCount; ++entry)
-            palettePixels[entry] = Ia8Pixel(EntryAt(paletteOffset, entry));
+        ConvertEntries<Ia8Halves>(entryCount);
         break;
     case PaletteFormat::RGB565:
-        LookUpEntries(paletteOffset, entryCount, Rgb565Pixels());
+        ConvertEntries<Rgb565Halves>(entryCount);
         break;
     case PaletteFormat::RGB5A3:
-        LookUpEntries(paletteOffset, entryCount, Rgb5a3Pixels());
+        ConvertEntries<Rgb5a3Halves>(entryCount);
         break;
     default:
         for (uint32_t entry = 0; entry < entryCount; ++entry)
@@ -97,16 +106,32 @@ void DecodeC8Simd(const DecodeJob& job)
     });
 }
 
-// Big-endian 16 bits whose low 14 are the index.
+// The indices of a row of four C14X2 texels: big-endian 16 bits each, whose
+// low 14 are the index. The row is read at once and taken apart in a
+// register, as for C8.
+struct C14x2Row {
+    uint32_t index[4];
+};
+
+inline C14x2Row RowIndices(const uint8_t* source)
+{
+    uint64_t texels = 0;
+    for (uint32_t byte = 0; byte < 8; ++byte)
+        texels = texels << 8 | source[byte];
+    C14x2Row row;
+    for (uint32_t x = 0; x < 4; ++x)
+        row.index[x] = uint32_t(texels >> (48 - 16 * x)) & 0x3FFF;
+    return row;
+}
+
 void DecodeC14x2(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock4x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
-            pixels[0] = palette[ReadBigEndian16(source) & 0x3FFF];
-            pixels[1] = palette[ReadBigEndian16(source + 2) & 0x3FFF];
-            pixels[2] = palette[ReadBigEndian16(source + 4) & 0x3FFF];
-            pixels[3] = palette[ReadBigEndian16(source + 6) & 0x3FFF];
+        for (uint32_t y = 0; y < 4; ++y, pixels += pitch, source += 8) {
+            const C14x2Row row = RowIndices(source);
+            for (uint32_t x = 0; x < 4; ++x)
+                pixels[x] = palette[row.index[x]];
         }
     });
 }
@@ -118,10 +143,9 @@ void DecodeC14x2Simd(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock4x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8)
-            StorePixels(pixels, GatherPixels(palette, ReadBigEndian16(source) & 0x3FFF,
-                                             ReadBigEndian16(source + 2) & 0x3FFF,
-                                             ReadBigEndian16(source + 4) & 0x3FFF,
-                                             ReadBigEndian16(source + 6) & 0x3FFF));
+        for (uint32_t y = 0; y < 4; ++y, pixels += pitch, source += 8) {
+            const C14x2Row row = RowIndices(source);
+            StorePixels(pixels, GatherPixels(palette, row.index[0], row.index[1], row.index[2], row.index[3]));
+        }
     });
 }

@@ -109,7 +109,7 @@ inline PixelHalves Rgb555Halves(uint16_t value)
 inline PixelHalves Rgb4443Halves(uint16_t value)
 {
     const uint16_t blueGreen = uint16_t(((value & 0x000F) | (value << 4 & 0x0F00)) * 17);
-    const uint16_t red = uint16_t((value >> 8 & 0x000F) * 17);
+    const uint16_t red = FieldExpansion<4, 8, 8>::Expand(value);
     const uint16_t alpha = FieldExpansion<3, 12, 12>::Expand(value);
     return {blueGreen, uint16_t(red | alpha << 8)};
 }

@@ -23,12 +23,6 @@ struct ComponentsOf {
 };
 using Components = ComponentsOf<Float4>;
 
-template <typename L>
-LANES_INLINE ComponentsOf<typename L::Half> HalfOf(const ComponentsOf<L>& c, int h)
-{
-    return {HalfOf(c.b, h), HalfOf(c.g, h), HalfOf(c.r, h), HalfOf(c.a, h)};
-}
-
 enum class Attenuation : uint8_t { kNone, kSpecular, kSpot };
 constexpr int kAttenuationCount = 3;
 

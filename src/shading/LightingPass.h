@@ -64,9 +64,19 @@ LANES_INLINE L AttenuatedValues(const LightTerm& term, const Vec3Lanes<L>& p, co
 // each term's light value through its diffuse function, times its light's
 // colour. This is what each control that names the term adds to its sum,
 // computed once however many controls name it.
+// The terms of a group lie together, those of the next group right after
+// them: the draw's terms alone, however few, so that the block's values
+// take as few cache lines as they can, in consecutive sets of the cache.
 template <typename L>
 struct BlockLights {
-    ComponentsOf<L> weighted[kBlockSize / L::kLanes][kMaxLightTerms];  // by group and term
+    explicit BlockLights(int termCount) : termCount(termCount) {}
+
+    // The terms of the group of vertices from j.
+    LANES_INLINE ComponentsOf<L>* Group(int j) { return weighted + j / L::kLanes * termCount; }
+    LANES_INLINE const ComponentsOf<L>* Group(int j) const { return weighted + j / L::kLanes * termCount; }
+
+    int termCount;
+    ComponentsOf<L> weighted[kBlockSize / L::kLanes * kMaxLightTerms];
 };
 
 // Terms first to end - 1, all of one attenuation, one term at a time over
@@ -99,7 +109,7 @@ void WeighTerms(const LightingSetup& setup, int first, int end, const VertexBloc
             if (g + kAhead < groups)
                 values[(g + kAhead) % kRing] = valueAt(g + kAhead);
             const L value = values[g % kRing];
-            lights.weighted[g][t] = {value * color.b, value * color.g, value * color.r, value * color.a};
+            lights.Group(g * L::kLanes)[t] = {value * color.b, value * color.g, value * color.r, value * color.a};
         }
     }
 }
@@ -248,7 +258,7 @@ void EvaluateChannelPair(const LightingSetup& setup, const BlockLights<L>& light
     const ChannelSetup channel0 = setup.channels[0];
     const ChannelSetup channel1 = setup.channels[1];
     ForEachGroup<L>(0, block.count, [&](int j, int lanes) LANES_INLINE_LAMBDA {
-        const ComponentsOf<L>* const groupLights = lights.weighted[j / L::kLanes];
+        const ComponentsOf<L>* const groupLights = lights.Group(j);
         const auto color0 = ChannelWords<L, kMode0>(channel0, 0, floats, groupLights, block, j, lanes);
         const auto color1 = ChannelWords<L, kMode1>(channel1, 1, floats, groupLights, block, j, lanes);
         ForEachHalf<L>(lanes, [&](int h, int halfLanes) LANES_INLINE_LAMBDA {
@@ -297,7 +307,7 @@ ChannelPairLoop<L> LoopFor(const LightingSetup& setup)
 template <typename L>
 void EvaluateChannels(const LightingSetup& setup, VertexBlock& block, VertexRecord* records)
 {
-    lighting_pass::BlockLights<L> lights;
+    lighting_pass::BlockLights<L> lights(setup.termCount);
     lighting_pass::WeighLightColors(setup, block, lights);
     lighting_pass::LoopFor<L>(setup)(setup, lights, block, records);
 }

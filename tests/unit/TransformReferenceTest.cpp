@@ -324,6 +324,14 @@ struct VertexArrays {
     std::vector<uint8_t> texMatrixIndex[8];
 };
 
+// Vertex data beyond the moderate values of RandomizeVertices.
+enum class VertexValues {
+    kModerate,
+    kOnTheLights,  // positions at light positions: zero distances
+    kHuge,         // squares overflow to infinity
+    kTiny,         // squares are subnormal or zero
+};
+
 class TransformReferenceTest : public ::testing::TestWithParam<int> {
 protected:
     std::mt19937 random{uint32_t(GetParam())};
@@ -418,6 +426,63 @@ protected:
         }
     }
 
+    // Both channels evaluated, colour and alpha lit by all eight lights
+    // under one attenuation function; the other fields stay random.
+    void MakeChannelsLit(uint32_t attenuation)
+    {
+        bpRegisters.regs[BpReg::GenMode] = (bpRegisters.regs[BpReg::GenMode] & ~(3u << 4)) | 2u << 4;
+        for (int c = 0; c < 2; ++c) {
+            for (uint32_t* control : {&xfMemory.colorControl[c], &xfMemory.alphaControl[c]})
+                *control = Bits(1) | 2u | 0xFu << 2 | Bits(1) << 6 | uint32_t(Between(0, 2)) << 7 |
+                           attenuation << 9 | 0xFu << 11;
+        }
+    }
+
+    // Every generator takes channel 0 or 1, whose float results the
+    // colour pass then keeps.
+    void MakeGeneratorsTakeColours()
+    {
+        xfMemory.texGenCount = uint32_t(Between(1, 8));
+        for (uint32_t& info : xfMemory.texMatrixInfo)
+            info = (info & ~(7u << 4)) | uint32_t(Between(2, 3)) << 4;
+    }
+
+    void GiveEveryVertexMatrixIndices()
+    {
+        list.hasPosMatrixIndex = true;
+        for (bool& has : list.hasTexMatrixIndex)
+            has = true;
+    }
+
+    void ShapeVertexValues(VertexValues values)
+    {
+        if (values == VertexValues::kOnTheLights) {
+            // The identity position matrix puts each vertex on a light.
+            list.hasPosMatrixIndex = false;
+            const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+            std::memcpy(&xfMemory.words[cpRegisters.matrixSelection.position], identity, sizeof identity);
+        }
+        for (uint32_t v = 0; v < kMaxVertices; ++v) {
+            Vec3& position = arrays.positions[v];
+            Vec3& normal = arrays.normals[v];
+            switch (values) {
+            case VertexValues::kModerate:
+                break;
+            case VertexValues::kOnTheLights:
+                std::memcpy(&position, &xfMemory.words[0x600 + 16 * Between(0, 7) + 10], sizeof position);
+                break;
+            case VertexValues::kHuge:
+                position = {position.x * 1e37f, position.y * 1e37f, position.z * 1e37f};
+                normal = {normal.x * 1e30f, normal.y * 1e30f, normal.z * 1e30f};
+                break;
+            case VertexValues::kTiny:
+                position = {position.x * 1e-30f, position.y * 1e-30f, position.z * 1e-30f};
+                normal = {normal.x * 1e-25f, normal.y * 1e-25f, normal.z * 1e-25f};
+                break;
+            }
+        }
+    }
+
     VertexArrays arrays;
     DecodedVertexList list;
 };
@@ -477,62 +542,66 @@ TEST_P(TransformReferenceTest, RandomDrawsMatchThePerVertexReference)
     }
 }
 
-// Vertex data beyond the moderate values of RandomizeVertices.
-enum class VertexValues {
-    kModerate,
-    kOnTheLights,  // positions at light positions: zero distances
-    kHuge,         // squares overflow to infinity
-    kTiny,         // squares are subnormal or zero
+// Register states beyond those of RandomizeRegisters, which the comparison
+// of eight lanes with four makes sure to reach.
+enum class RegisterShape {
+    kRandom,
+    kLit,                // both channels lit by all lights, one attenuation
+    kColourTexGen,       // generators read the channels' float results
+    kCarriedTexGen,      // vertex by vertex: generator 0 reads the state left before
+    kIndexedMatrices,    // every vertex selects its own matrices
 };
 
-struct ValueCase {
+struct LaneCase {
     const char* name;
+    RegisterShape registers;
+    uint32_t attenuation;  // of kLit: 0 none, 1 specular, 3 spot
     VertexValues values;
 };
 
-const ValueCase kValueCases[] = {
-    {"moderate", VertexValues::kModerate},
-    {"on the lights", VertexValues::kOnTheLights},
-    {"huge", VertexValues::kHuge},
-    {"tiny", VertexValues::kTiny},
+const LaneCase kLaneCases[] = {
+    {"random registers", RegisterShape::kRandom, 0, VertexValues::kModerate},
+    {"random registers, huge values", RegisterShape::kRandom, 0, VertexValues::kHuge},
+    {"lit, no attenuation", RegisterShape::kLit, 0, VertexValues::kModerate},
+    {"lit, specular", RegisterShape::kLit, 1, VertexValues::kModerate},
+    {"lit, spot", RegisterShape::kLit, 3, VertexValues::kModerate},
+    {"lit, no attenuation, on the lights", RegisterShape::kLit, 0, VertexValues::kOnTheLights},
+    {"lit, spot, on the lights", RegisterShape::kLit, 3, VertexValues::kOnTheLights},
+    {"lit, no attenuation, huge values", RegisterShape::kLit, 0, VertexValues::kHuge},
+    {"lit, specular, tiny values", RegisterShape::kLit, 1, VertexValues::kTiny},
+    {"lit, spot, tiny values", RegisterShape::kLit, 3, VertexValues::kTiny},
+    {"colour texture generation", RegisterShape::kColourTexGen, 0, VertexValues::kModerate},
+    {"texture generation vertex by vertex", RegisterShape::kCarriedTexGen, 0, VertexValues::kModerate},
+    {"indexed matrices", RegisterShape::kIndexedMatrices, 0, VertexValues::kModerate},
 };
 
 TEST_P(TransformReferenceTest, EightLanesGiveTheBitsOfFourLanes)
 {
     if (FastestTransformLanes() != TransformLanes::kEight)
         GTEST_SKIP() << "the processor does not run AVX2";
-    for (const ValueCase& valueCase : kValueCases) {
-        SCOPED_TRACE(valueCase.name);
-        for (int draw = 0; draw < 5; ++draw) {
+    for (const LaneCase& laneCase : kLaneCases) {
+        SCOPED_TRACE(laneCase.name);
+        for (int draw = 0; draw < 3; ++draw) {
             SCOPED_TRACE(draw);
             RandomizeRegisters();
             RandomizeVertices();
-            for (uint32_t v = 0; v < kMaxVertices; ++v) {
-                Vec3& position = arrays.positions[v];
-                Vec3& normal = arrays.normals[v];
-                const uint32_t light = 0x600 + 16 * uint32_t(Between(0, 7));
-                switch (valueCase.values) {
-                case VertexValues::kModerate:
-                    break;
-                case VertexValues::kOnTheLights:
-                    // The identity position matrix puts the vertex on the light.
-                    std::copy_n(&xfMemory.words[light + 10], 3, reinterpret_cast<uint32_t*>(&position));
-                    break;
-                case VertexValues::kHuge:
-                    position = {position.x * 1e37f, position.y * 1e37f, position.z * 1e37f};
-                    normal = {normal.x * 1e30f, normal.y * 1e30f, normal.z * 1e30f};
-                    break;
-                case VertexValues::kTiny:
-                    position = {position.x * 1e-30f, position.y * 1e-30f, position.z * 1e-30f};
-                    normal = {normal.x * 1e-25f, normal.y * 1e-25f, normal.z * 1e-25f};
-                    break;
-                }
+            switch (laneCase.registers) {
+            case RegisterShape::kRandom:
+                break;
+            case RegisterShape::kLit:
+                MakeChannelsLit(laneCase.attenuation);
+                break;
+            case RegisterShape::kColourTexGen:
+                MakeGeneratorsTakeColours();
+                break;
+            case RegisterShape::kCarriedTexGen:
+                MakeFirstGeneratorReadTheCarriedVectors();
+                break;
+            case RegisterShape::kIndexedMatrices:
+                GiveEveryVertexMatrixIndices();
+                break;
             }
-            if (valueCase.values == VertexValues::kOnTheLights) {
-                list.hasPosMatrixIndex = false;
-                const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-                std::memcpy(&xfMemory.words[cpRegisters.matrixSelection.position], identity, sizeof identity);
-            }
+            ShapeVertexValues(laneCase.values);
             const uint32_t count = uint32_t(OneIn(3) ? Between(1, 17) : Between(1, kMaxVertices - 1));
             const MatrixSelection before = cpRegisters.matrixSelection;
 

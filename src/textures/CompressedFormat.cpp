@@ -8,16 +8,18 @@
 
 namespace {
 
-// The expansion tables' floor(v * 255 / 31) for v < 32 and
-// floor(v * 255 / 63) for v < 64, in arithmetic that stays in 16 bits.
-inline uint16_t Expand5(uint16_t v)
+// The channels of an RGB565 colour, expanded as the tables do, in 16-bit
+// arithmetic (TexelConversion.h).
+struct Channels {
+    uint16_t red, green, blue;
+};
+
+inline Channels Rgb565Channels(uint16_t value)
 {
-    return uint16_t((v * 1053) >> 7);
+    return {FieldExpansion<5, 11, 9>::Expand(value), FieldExpansion<6, 5, 5>::Expand(value),
+            FieldExpansion<5, 0, 8>::Expand(value)};
 }
-inline uint16_t Expand6(uint16_t v)
-{
-    return uint16_t((v * 259 + 3) >> 6);
-}
+
 // floor(x / 3) for x <= 765, every sum of three 8-bit values.
 inline uint16_t DivideBy3(uint16_t x)
 {
@@ -48,21 +50,20 @@ void ColorsOfSubBlocks(const uint8_t* source, uint32_t count, RowColors& colors)
         std::memcpy(&bytes, source + 8 * i, 4);
         const uint16_t value0 = uint16_t((bytes & 0xFF) << 8 | ((bytes >> 8) & 0xFF));
         const uint16_t value1 = uint16_t(((bytes >> 16) & 0xFF) << 8 | bytes >> 24);
-        const uint16_t red0 = Expand5(value0 >> 11), green0 = Expand6((value0 >> 5) & 0x3F),
-                       blue0 = Expand5(value0 & 0x1F);
-        const uint16_t red1 = Expand5(value1 >> 11), green1 = Expand6((value1 >> 5) & 0x3F),
-                       blue1 = Expand5(value1 & 0x1F);
+        const Channels c0 = Rgb565Channels(value0), c1 = Rgb565Channels(value1);
         const uint16_t fourColors = value0 > value1 ? 0xFFFF : 0;
 
-        const uint16_t blueGreen0 = uint16_t(blue0 | green0 << 8), redAlpha0 = uint16_t(red0 | 0xFF00);
-        const uint16_t blueGreen1 = uint16_t(blue1 | green1 << 8), redAlpha1 = uint16_t(red1 | 0xFF00);
-        const uint16_t blueGreenThird = uint16_t(DivideBy3(2 * blue0 + blue1) | DivideBy3(2 * green0 + green1) << 8);
-        const uint16_t blueGreenHalf = uint16_t((blue0 + blue1) >> 1 | ((green0 + green1) >> 1) << 8);
-        const uint16_t redThird = DivideBy3(2 * red0 + red1), redHalf = uint16_t((red0 + red1) >> 1);
+        const uint16_t blueGreen0 = uint16_t(c0.blue | c0.green << 8), redAlpha0 = uint16_t(c0.red | 0xFF00);
+        const uint16_t blueGreen1 = uint16_t(c1.blue | c1.green << 8), redAlpha1 = uint16_t(c1.red | 0xFF00);
+        const uint16_t blueGreenThird =
+            uint16_t(DivideBy3(2 * c0.blue + c1.blue) | DivideBy3(2 * c0.green + c1.green) << 8);
+        const uint16_t blueGreenHalf = uint16_t((c0.blue + c1.blue) >> 1 | ((c0.green + c1.green) >> 1) << 8);
+        const uint16_t redThird = DivideBy3(2 * c0.red + c1.red), redHalf = uint16_t((c0.red + c1.red) >> 1);
         const uint16_t blueGreen2 = uint16_t(blueGreenHalf ^ ((blueGreenHalf ^ blueGreenThird) & fourColors));
         const uint16_t redAlpha2 = uint16_t((redHalf ^ ((redHalf ^ redThird) & fourColors)) | 0xFF00);
-        const uint16_t blueGreen3 = uint16_t(DivideBy3(blue0 + 2 * blue1) | DivideBy3(green0 + 2 * green1) << 8);
-        const uint16_t redAlpha3 = uint16_t(DivideBy3(red0 + 2 * red1) | (fourColors & 0xFF00));
+        const uint16_t blueGreen3 =
+            uint16_t(DivideBy3(c0.blue + 2 * c1.blue) | DivideBy3(c0.green + 2 * c1.green) << 8);
+        const uint16_t redAlpha3 = uint16_t(DivideBy3(c0.red + 2 * c1.red) | (fourColors & 0xFF00));
 
         const uint16_t flip01Low = blueGreen0 ^ blueGreen1, flip01High = redAlpha0 ^ redAlpha1;
         colors.color0[i] = uint32_t(redAlpha0) << 16 | blueGreen0;

@@ -49,13 +49,6 @@ inline void ForEachBlock(const BlockShape& shape, const DecodeJob& job, DecodeBl
     }
 }
 
-// The pixels of a 4 x 4 block, in texel order, to its four rows.
-inline void StoreBlockRows(uint32_t* pixels, uint32_t pitch, const uint32_t block[16])
-{
-    for (uint32_t row = 0; row < 4; ++row, pixels += pitch)
-        std::memcpy(pixels, block + 4 * row, 4 * sizeof(uint32_t));
-}
-
 // The pixels of a 4 x 4 block as their 16-bit halves (TexelConversion.h),
 // in texel order, each pixel's low half first, to its four rows. That is
 // the order of a 32-bit pixel's halves in memory on the little-endian

@@ -49,20 +49,28 @@ LANES_INLINE void StoreGeometryLanes(VertexRecord* records, const Vec3x4& p, con
 }
 
 constexpr uintptr_t kCacheLineBytes = 64;
+static_assert(sizeof(VertexRecord) % kCacheLineBytes == 0, "every record starts at the same place in a line");
 
-// Requests the lines that the passes will write in a group's records. A
-// prefetch never faults, so records beyond the draw's may be named.
+// Whether the bytes the passes write in each record, from byte 0 to
+// bytesWritten - 1, reach into a second cache line: the same for all the
+// records of a draw.
+LANES_INLINE bool WritesTwoLines(const VertexRecord* records, uint32_t bytesWritten)
+{
+    return reinterpret_cast<uintptr_t>(records) % kCacheLineBytes + bytesWritten > kCacheLineBytes;
+}
+
+// Requests the lines that the passes will write in a group's records; a
+// second request for the same line would only take a slot that the
+// requests of other lines wait for. A prefetch never faults, so records
+// beyond the draw's may be named.
 template <typename L>
-LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t bytesWritten)
+LANES_INLINE void PrefetchRecordLanes(const VertexRecord* records, uint32_t bytesWritten, bool twoLines)
 {
     for (int k = 0; k < L::kLanes; ++k) {
         const char* const record = reinterpret_cast<const char*>(&records[k]);
-        const char* const last = record + bytesWritten - 1;
         _mm_prefetch(record, _MM_HINT_T0);
-        // A second request for the same line would only take a slot that
-        // the requests of other lines wait for.
-        if ((reinterpret_cast<uintptr_t>(record) ^ reinterpret_cast<uintptr_t>(last)) >= kCacheLineBytes)
-            _mm_prefetch(last, _MM_HINT_T0);
+        if (twoLines)
+            _mm_prefetch(record + bytesWritten - 1, _MM_HINT_T0);
     }
 }
 
@@ -107,6 +115,7 @@ void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, Verte
     const bool keepRaw = setup.keepRaw;
     const bool keepTransformed = setup.keepTransformed;
     const uint32_t recordBytesWritten = setup.recordBytesWritten;
+    const bool twoLines = WritesTwoLines(records, recordBytesWritten);
     typename L::Matrix matrix;
     if constexpr (!kIndexed)
         matrix = WidenMatrix<L>(setup.position);
@@ -135,7 +144,7 @@ void TransformGeometryLoop(const GeometrySetup& setup, VertexBlock& block, Verte
         ForEachHalf<L>(lanes, [&](int h, int halfLanes) LANES_INLINE_LAMBDA {
             StoreGeometryLanes(records + j + 4 * h, HalfOf(position, h), HalfOf(normal, h), halfLanes);
         });
-        PrefetchRecordLanes<L>(records + j + kBlockSize, recordBytesWritten);
+        PrefetchRecordLanes<L>(records + j + kBlockSize, recordBytesWritten, twoLines);
     });
 }
 

@@ -1,9 +1,9 @@
-// The passes over eight lanes, for processors
-// with AVX2. This file alone is compiled for AVX2 (without FMA, so that
-// every product is rounded as in the four-lane passes); the transform calls
-// it only where the processor runs AVX2. Everything it instantiates is
-// either keyed by Float8 or inlined, so no out-of-line copy compiled for
-// AVX2 can stand in for one that other processors run.
+// The passes over eight lanes, for processors with AVX2. This file alone is
+// compiled for AVX2 (without FMA, so that every product is rounded as in the
+// four-lane passes); the transform calls it only where the processor runs
+// AVX2. Everything it instantiates is either keyed by Float8 or inlined, so
+// no out-of-line copy compiled for AVX2 can stand in for one that other
+// processors run.
 #include "shading/EightLanes.h"
 #include "shading/GeometryPass.h"
 #include "shading/LightingPass.h"

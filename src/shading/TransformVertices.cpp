@@ -92,6 +92,14 @@ DrawTransform::DrawTransform(const DecodedVertexList& vertices, VertexRecord* ou
         SetUnevaluatedChannels(ColorChannelCount(), block);
 }
 
+template <typename L>
+void DrawTransform::TransformBlock(VertexRecord* records)
+{
+    TransformGeometry<L>(geometry, block, records);
+    EvaluateChannels<L>(lighting, block, records);
+    GenerateTexCoords<L>(texGen, block, outputTexCoords, texGenState, records);
+}
+
 void DrawTransform::TransformChunk(uint32_t count)
 {
     if (!next || count == 0)
@@ -101,15 +109,10 @@ void DrawTransform::TransformChunk(uint32_t count)
         block.first = first;
         block.count = int(std::min<uint32_t>(kBlockSize, count - first));
         VertexRecord* const records = next + first;
-        if (lanes == TransformLanes::kEight) {
-            TransformGeometry<Float8>(geometry, block, records);
-            EvaluateChannels<Float8>(lighting, block, records);
-            GenerateTexCoords<Float8>(texGen, block, outputTexCoords, texGenState, records);
-        } else {
-            TransformGeometry<Float4>(geometry, block, records);
-            EvaluateChannels<Float4>(lighting, block, records);
-            GenerateTexCoords<Float4>(texGen, block, outputTexCoords, texGenState, records);
-        }
+        if (lanes == TransformLanes::kEight)
+            TransformBlock<Float8>(records);
+        else
+            TransformBlock<Float4>(records);
         WriteUngeneratedSlots(generatedSlots, outputTexCoords, block.count, records);
     }
     next += count;

@@ -12,9 +12,8 @@
 
 #include <cstdint>
 
-// The lanes the passes take: four vertices to
-// an SSE register, or eight to an AVX register on processors with AVX2.
-// Both give the same bits.
+// The lanes the passes take: four vertices to an SSE register, or eight to
+// an AVX register on processors with AVX2. Both give the same bits.
 enum class TransformLanes : uint8_t { kFour, kEight };
 
 // Eight where the processor runs AVX2, else four.
@@ -37,6 +36,11 @@ public:
     void TransformChunk(uint32_t count);
 
 private:
+    // The passes over the block, whose records start at records, in lanes
+    // of type L.
+    template <typename L>
+    void TransformBlock(VertexRecord* records);
+
     const DecodedVertexList& vertices;
     VertexRecord* next;
     TransformLanes lanes;

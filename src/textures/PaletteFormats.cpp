@@ -75,17 +75,20 @@ void DecodeC4(const DecodeJob& job)
     });
 }
 
-// A row's eight indices are read at once and taken apart in a register,
-// which leaves the loads to the palette look-ups.
+// A row's indices are read four at a time and taken apart in a register,
+// which leaves the loads to the palette look-ups. Four, not eight: on the
+// 32-bit build a 64-bit shift takes a pair of instructions.
 void DecodeC8(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
     ForEachBlock(kBlock8x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
         for (uint32_t row = 0; row < 4; ++row, pixels += pitch, source += 8) {
-            uint64_t indices;
-            std::memcpy(&indices, source, 8);
-            for (uint32_t x = 0; x < 8; ++x, indices >>= 8)
-                pixels[x] = palette[indices & 0xFF];
+            for (uint32_t half = 0; half < 2; ++half) {
+                uint32_t indices;
+                std::memcpy(&indices, source + 4 * half, 4);
+                for (uint32_t x = 0; x < 4; ++x, indices >>= 8)
+                    pixels[4 * half + x] = palette[indices & 0xFF];
+            }
         }
     });
 }
@@ -107,20 +110,20 @@ void DecodeC8Simd(const DecodeJob& job)
 }
 
 // The indices of a row of four C14X2 texels: big-endian 16 bits each, whose
-// low 14 are the index. The row is read at once and taken apart in a
-// register, as for C8.
+// low 14 are the index. Two texels are read at once and taken apart in a
+// 32-bit register, as for C8.
 struct C14x2Row {
     uint32_t index[4];
 };
 
 inline C14x2Row RowIndices(const uint8_t* source)
 {
-    uint64_t texels = 0;
-    for (uint32_t byte = 0; byte < 8; ++byte)
-        texels = texels << 8 | source[byte];
     C14x2Row row;
-    for (uint32_t x = 0; x < 4; ++x)
-        row.index[x] = uint32_t(texels >> (48 - 16 * x)) & 0x3FFF;
+    for (uint32_t pair = 0; pair < 2; ++pair, source += 4) {
+        const uint32_t texels = uint32_t(source[0]) << 24 | source[1] << 16 | source[2] << 8 | source[3];
+        row.index[2 * pair] = (texels >> 16) & 0x3FFF;
+        row.index[2 * pair + 1] = texels & 0x3FFF;
+    }
     return row;
 }
 

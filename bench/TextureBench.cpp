@@ -1,5 +1,6 @@
 // Decoding a 1024 x 1024 texture of each format, with the plain and the SIMD
-// decoders (and the SSE2 ones where AVX2 ones exist), and the memcpy
+// decoders that this processor takes (and, where those are AVX2 code, the
+// ones of processors without AVX2), and the memcpy
 // bandwidth of the machine over the same 4 MiB of output for comparison.
 // Bytes per second count the pixels written. Texels and palettes are random
 // bytes, the hardest case for the decoders that branch; RGB5A3 is measured
@@ -85,13 +86,13 @@ void BM_DecodeRgb5a3Halves1024(benchmark::State& state)
     DecodeRepeatedly(state, DecoderSetFor(state.range(0) != 0), Rgb5a3HalvesTexels(), TexFormat::RGB5A3, 0);
 }
 
-// The SSE2 decoders of the formats that have AVX2 ones, which processors
-// without AVX2 run. Arguments: GX format, 1 for the RGB5A3 texels of opaque
-// and translucent halves.
-void BM_DecodeSse2Set1024(benchmark::State& state)
+// The plain and SSE2 decoders of the formats that have AVX2 ones, which
+// processors without AVX2 run. Arguments: GX format, 1 for the RGB5A3 texels
+// of opaque and translucent halves, 1 for the SSE2 decoders.
+void BM_DecodeWithoutAvx21024(benchmark::State& state)
 {
-    DecodeRepeatedly(state, DecoderSet::Sse2, state.range(1) ? Rgb5a3HalvesTexels() : RandomTexels(),
-                     uint32_t(state.range(0)), 0);
+    DecodeRepeatedly(state, state.range(2) ? DecoderSet::Sse2 : DecoderSet::Plain,
+                     state.range(1) ? Rgb5a3HalvesTexels() : RandomTexels(), uint32_t(state.range(0)), 0);
 }
 
 void Formats(benchmark::internal::Benchmark* benchmark)
@@ -112,8 +113,7 @@ void Formats(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_MemcpyOutputSize);
 BENCHMARK(BM_Decode1024)->Apply(Formats);
 BENCHMARK(BM_DecodeRgb5a3Halves1024)->ArgName("simd")->Arg(0)->Arg(1);
-BENCHMARK(BM_DecodeSse2Set1024)
-    ->ArgNames({"format", "halves"})
-    ->Args({TexFormat::RGB5A3, 0})
-    ->Args({TexFormat::RGB5A3, 1})
-    ->Args({TexFormat::CMPR, 0});
+BENCHMARK(BM_DecodeWithoutAvx21024)
+    ->ArgNames({"format", "halves", "simd"})
+    ->ArgsProduct({{TexFormat::RGB5A3}, {0, 1}, {0, 1}})
+    ->Args({TexFormat::CMPR, 0, 1});

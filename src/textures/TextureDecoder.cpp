@@ -10,29 +10,31 @@ namespace {
 struct FormatEntry {
     const BlockShape* shape;  // null: the number is no format
     FormatDecoder plain;
+    FormatDecoder plainAvx2;  // null: the plain decoder serves the set
     FormatDecoder sse2;
     FormatDecoder avx2;       // null: the SSE2 decoder serves the AVX2 set
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
 // C4 has one decoder for all sets: its pixel pairs come from a table. AVX2
-// decoders exist where SSE2 cannot keep up with the writes.
+// decoders, and AVX2 compiles of plain ones, exist where SSE2 cannot keep up
+// with the writes.
 const FormatEntry kFormats[16] = {
-    {&kBlock8x8, DecodeI4, DecodeI4Simd, nullptr, 0},
-    {&kBlock8x4, DecodeI8, DecodeI8Simd, nullptr, 0},
-    {&kBlock8x4, DecodeIa4, DecodeIa4Simd, nullptr, 0},
-    {&kBlock4x4, DecodeIa8, DecodeIa8Simd, nullptr, 0},
-    {&kBlock4x4, DecodeRgb565, DecodeRgb565Simd, nullptr, 0},
-    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3Simd, DecodeRgb5a3Avx2, 0},
-    {&kBlockRgba8, DecodeRgba8, DecodeRgba8Simd, nullptr, 0},
+    {&kBlock8x8, DecodeI4, nullptr, DecodeI4Simd, nullptr, 0},
+    {&kBlock8x4, DecodeI8, nullptr, DecodeI8Simd, nullptr, 0},
+    {&kBlock8x4, DecodeIa4, nullptr, DecodeIa4Simd, nullptr, 0},
+    {&kBlock4x4, DecodeIa8, nullptr, DecodeIa8Simd, nullptr, 0},
+    {&kBlock4x4, DecodeRgb565, nullptr, DecodeRgb565Simd, nullptr, 0},
+    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3PlainAvx2, DecodeRgb5a3Simd, DecodeRgb5a3Avx2, 0},
+    {&kBlockRgba8, DecodeRgba8, nullptr, DecodeRgba8Simd, nullptr, 0},
     {},
-    {&kBlock8x8, DecodeC4, DecodeC4, nullptr, 1 << 4},
-    {&kBlock8x4, DecodeC8, DecodeC8Simd, nullptr, 1 << 8},
-    {&kBlock4x4, DecodeC14x2, DecodeC14x2Simd, nullptr, 1 << 14},
+    {&kBlock8x8, DecodeC4, nullptr, DecodeC4, nullptr, 1 << 4},
+    {&kBlock8x4, DecodeC8, nullptr, DecodeC8Simd, nullptr, 1 << 8},
+    {&kBlock4x4, DecodeC14x2, nullptr, DecodeC14x2Simd, nullptr, 1 << 14},
     {},
     {},
     {},
-    {&kBlock8x8, DecodeCmpr, DecodeCmprSimd, DecodeCmprAvx2, 0},
+    {&kBlock8x8, DecodeCmpr, nullptr, DecodeCmprSimd, DecodeCmprAvx2, 0},
     {},
 };
 
@@ -41,6 +43,8 @@ FormatDecoder DecoderOf(const FormatEntry& entry, DecoderSet set)
     switch (set) {
     case DecoderSet::Plain:
         return entry.plain;
+    case DecoderSet::PlainAvx2:
+        return entry.plainAvx2 ? entry.plainAvx2 : entry.plain;
     case DecoderSet::Sse2:
         return entry.sse2;
     case DecoderSet::Avx2:
@@ -86,14 +90,15 @@ bool ProcessorRunsDecoderSet(DecoderSet set)
     // The compiler's check also asks whether the operating system keeps the
     // AVX registers across task switches.
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return set != DecoderSet::Avx2 || hasAvx2;
+    return (set != DecoderSet::Avx2 && set != DecoderSet::PlainAvx2) || hasAvx2;
 }
 
 DecoderSet DecoderSetFor(bool useMmx)
 {
+    const bool avx2 = ProcessorRunsDecoderSet(DecoderSet::Avx2);
     if (!useMmx)
-        return DecoderSet::Plain;
-    return ProcessorRunsDecoderSet(DecoderSet::Avx2) ? DecoderSet::Avx2 : DecoderSet::Sse2;
+        return avx2 ? DecoderSet::PlainAvx2 : DecoderSet::Plain;
+    return avx2 ? DecoderSet::Avx2 : DecoderSet::Sse2;
 }
 
 uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t paddedWidth, uint32_t height,

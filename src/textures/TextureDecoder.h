@@ -52,11 +52,12 @@ uint32_t TextureDataSize(uint32_t format, uint32_t paddedWidth, uint32_t height)
 uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t paddedWidth, uint32_t height,
                        uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat);
 
-// The sets of decoders that DecodeTexture chooses from: the plain ones, or
-// with UseMMX the AVX2 ones where the processor has AVX2, the SSE2 ones
-// otherwise. A format without an AVX2 decoder keeps its SSE2 one in the
-// AVX2 set.
-enum class DecoderSet { Plain, Sse2, Avx2 };
+// The sets of decoders that DecodeTexture chooses from, the AVX2 ones where
+// the processor has AVX2: without UseMMX the plain ones, portable code,
+// which PlainAvx2 takes compiled for AVX2 where that pays; with UseMMX the
+// SIMD ones, SSE2 or AVX2. A format without an AVX2 decoder keeps its plain
+// or SSE2 one in the AVX2 sets.
+enum class DecoderSet { Plain, PlainAvx2, Sse2, Avx2 };
 
 // Whether this processor (and its operating system) runs the set.
 bool ProcessorRunsDecoderSet(DecoderSet set);

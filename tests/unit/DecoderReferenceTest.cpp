@@ -1,6 +1,7 @@
 // Decoders against references built from the expansion tables, in every
 // decoder set this processor runs: CMPR over every colour value in both
 // colour modes, and palettes over every entry value of every palette format.
+#include "DecoderSetNames.h"
 #include "plugin/ExpansionTables.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
@@ -182,20 +183,9 @@ TEST_P(DecoderReferenceTest, EveryPaletteEntryOfEveryFormatEqualsItsReference)
     }
 }
 
-std::string SetName(const ::testing::TestParamInfo<DecoderSet>& info)
-{
-    switch (info.param) {
-    case DecoderSet::Plain:
-        return "Plain";
-    case DecoderSet::Sse2:
-        return "Sse2";
-    case DecoderSet::Avx2:
-        break;
-    }
-    return "Avx2";
-}
-
 INSTANTIATE_TEST_SUITE_P(AllSets, DecoderReferenceTest,
-                         ::testing::Values(DecoderSet::Plain, DecoderSet::Sse2, DecoderSet::Avx2), SetName);
+                         ::testing::Values(DecoderSet::Plain, DecoderSet::PlainAvx2, DecoderSet::Sse2,
+                                           DecoderSet::Avx2),
+                         DecoderSetName);
 
 }  // namespace

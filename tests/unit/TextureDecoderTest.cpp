@@ -3,6 +3,7 @@
 // no format, and the SIMD decoders against the plain ones. Every expected
 // pixel is worked out by hand from the format's fields:
 // floor(v * 255 / (2^n - 1)) for an n-bit channel.
+#include "DecoderSetNames.h"
 #include "config/Settings.h"
 #include "platform/GfxTypes.h"
 #include "plugin/ExpansionTables.h"
@@ -452,7 +453,7 @@ TEST(PlainDecoderTest, EverySixteenBitValueGivesThePixelOfTheExpansionTables)
     }
 }
 
-// Each SIMD decoder set that this processor runs against the plain decoders,
+// Each other decoder set that this processor runs against the plain decoders,
 // over every format and palette format: 16-bit texels of every value, and
 // random bytes, in sizes that are and are not whole blocks. Sources and
 // destinations hold exactly the texture, so that a sanitizer build sees an
@@ -510,16 +511,15 @@ TEST_P(DecoderSetTest, PixelsEqualThePlainDecodersPixels)
                     const auto difference = std::mismatch(plain.begin(), plain.end(), simd.begin());
                     ASSERT_TRUE(difference.first == plain.end())
                         << "pixel " << difference.first - plain.begin() << ": plain " << std::hex << *difference.first
-                        << ", SIMD " << *difference.second;
+                        << ", other set " << *difference.second;
                 }
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SimdSets, DecoderSetTest, ::testing::Values(DecoderSet::Sse2, DecoderSet::Avx2),
-                         [](const ::testing::TestParamInfo<DecoderSet>& info) {
-                             return info.param == DecoderSet::Sse2 ? "Sse2" : "Avx2";
-                         });
+INSTANTIATE_TEST_SUITE_P(OtherSets, DecoderSetTest,
+                         ::testing::Values(DecoderSet::PlainAvx2, DecoderSet::Sse2, DecoderSet::Avx2),
+                         DecoderSetName);
 
 }  // namespace

@@ -110,9 +110,20 @@ void DecodeDraw(CVertexDecoder& decoder)
 }
 
 // The path of a drawn primitive: decoded and transformed chunk by chunk.
-void DecodeAndTransformDraw(CVertexDecoder& decoder, VertexRecord* out)
+// Argument of the transform benchmarks: 4 or 8 vector lanes (8 needs AVX2).
+bool SkipUnavailableLanes(benchmark::State& state)
 {
-    DecodeAndTransform(decoder, StartDraw(decoder), kVertices, decodedVertexList, out);
+    if (state.range(0) == 8 && FastestTransformLanes() != TransformLanes::kEight) {
+        state.SkipWithError("this processor has no AVX2");
+        return true;
+    }
+    return false;
+}
+
+void DecodeAndTransformDraw(CVertexDecoder& decoder, VertexRecord* out, const benchmark::State& state)
+{
+    const TransformLanes lanes = state.range(0) == 8 ? TransformLanes::kEight : TransformLanes::kFour;
+    DecodeAndTransform(decoder, StartDraw(decoder), kVertices, decodedVertexList, out, lanes);
 }
 
 void ReportRecords(benchmark::State& state)
@@ -145,13 +156,15 @@ void BM_DecodeCommonFormat(benchmark::State& state)
 
 void BM_DecodeAndTransformUnlit(benchmark::State& state)
 {
+    if (SkipUnavailableLanes(state))
+        return;
     SetUpCommonFormat(false);
     SetUpTextureGeneration(1);
     LoadWord(0x100E, 1);  // material from the vertex, lighting off
     LoadWord(0x1010, 1);
     std::vector<VertexRecord> records(kVertices);
     for (auto _ : state) {
-        DecodeAndTransformDraw(vertexDecoders[0], records.data());
+        DecodeAndTransformDraw(vertexDecoders[0], records.data(), state);
         benchmark::ClobberMemory();
     }
     ReportRecords(state);
@@ -159,6 +172,8 @@ void BM_DecodeAndTransformUnlit(benchmark::State& state)
 
 void BM_DecodeAndTransformTwoLitChannelsFourLights(benchmark::State& state)
 {
+    if (SkipUnavailableLanes(state))
+        return;
     SetUpCommonFormat(true);
     SetUpTextureGeneration(2);
     // Material from the vertex, lighting on with lights 0 to 3, clamped
@@ -175,7 +190,7 @@ void BM_DecodeAndTransformTwoLitChannelsFourLights(benchmark::State& state)
     }
     std::vector<VertexRecord> records(kVertices);
     for (auto _ : state) {
-        DecodeAndTransformDraw(vertexDecoders[0], records.data());
+        DecodeAndTransformDraw(vertexDecoders[0], records.data(), state);
         benchmark::ClobberMemory();
     }
     ReportRecords(state);
@@ -185,5 +200,5 @@ void BM_DecodeAndTransformTwoLitChannelsFourLights(benchmark::State& state)
 
 BENCHMARK(BM_MemcpyRecordSize);
 BENCHMARK(BM_DecodeCommonFormat);
-BENCHMARK(BM_DecodeAndTransformUnlit);
-BENCHMARK(BM_DecodeAndTransformTwoLitChannelsFourLights);
+BENCHMARK(BM_DecodeAndTransformUnlit)->ArgName("lanes")->Arg(4)->Arg(8);
+BENCHMARK(BM_DecodeAndTransformTwoLitChannelsFourLights)->ArgName("lanes")->Arg(4)->Arg(8);

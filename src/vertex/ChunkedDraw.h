@@ -4,6 +4,7 @@
 // memory before the transform reads them back.
 #pragma once
 
+#include "shading/TransformVertices.h"
 #include "vertex/DecodedVertexList.h"
 #include "vertex/VertexDecoder.h"
 #include "vertex/VertexRecord.h"
@@ -15,6 +16,8 @@ constexpr uint32_t kDrawChunkVertices = 1024;
 
 // Decodes the count vertices whose bytes start at bytes through the decoder
 // into list, the current list, one chunk after another, and writes their
-// records from out on, exactly as one transform over the whole draw would.
+// records from out on, exactly as one transform over the whole draw would,
+// in vector lanes of the given width.
 void DecodeAndTransform(CVertexDecoder& decoder, const uint8_t* bytes, uint32_t count,
-                        const DecodedVertexList& list, VertexRecord* out);
+                        const DecodedVertexList& list, VertexRecord* out,
+                        TransformLanes lanes = FastestTransformLanes());

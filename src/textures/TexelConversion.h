@@ -95,12 +95,14 @@ inline PixelHalves Rgb565Halves(uint16_t value)
     return {uint16_t(blue | green << 8), uint16_t(red | 0xFF00)};
 }
 
-// RGB5A3 with bit 15 set: opaque 5-5-5 colour, 1rrrrrgggggbbbbb.
+// RGB5A3 with bit 15 set: opaque 5-5-5 colour, 1rrrrrgggggbbbbb. The three
+// fields are expanded from the same bit, so that they share the mask and the
+// multiplier: fewer constants for the vectorised loops to keep in registers.
 inline PixelHalves Rgb555Halves(uint16_t value)
 {
     const uint16_t blue = FieldExpansion<5, 0, 8>::Expand(value);
-    const uint16_t green = FieldExpansion<5, 5, 5>::Expand(value);
-    const uint16_t red = FieldExpansion<5, 10, 9>::Expand(value);
+    const uint16_t green = FieldExpansion<5, 5, 8>::Expand(value);
+    const uint16_t red = FieldExpansion<5, 10, 8>::Expand(value);
     return {uint16_t(blue | green << 8), uint16_t(red | 0xFF00)};
 }
 

@@ -123,7 +123,6 @@ void DecodeC4(const DecodeJob& job);
 void DecodeC8(const DecodeJob& job);
 void DecodeC8Simd(const DecodeJob& job);
 void DecodeC14x2(const DecodeJob& job);
-void DecodeC14x2Simd(const DecodeJob& job);
 // The pixels of the first entryCount palette entries at paletteOffset bytes
 // into palette memory, which wraps at its end. Valid until the next call.
 const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat, uint32_t entryCount);

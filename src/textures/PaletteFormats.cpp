@@ -62,7 +62,8 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
 
 // 8 x 8 blocks of 4-bit indices, the high nibble the left texel. Each index
 // byte is two texels: a table of the pixel pairs of all 256 bytes, made
-// once per texture, turns a byte into one 64-bit store.
+// once per texture, turns a byte into one 64-bit store. One decoder for all
+// sets: nothing is left for SIMD to do.
 void DecodeC4(const DecodeJob& job)
 {
     uint64_t pairs[256];
@@ -127,6 +128,9 @@ inline C14x2Row RowIndices(const uint8_t* source)
     return row;
 }
 
+// One decoder for all sets: what bounds it is its palette, whose 64 KiB of
+// pixels miss the first-level cache for indices that jump about, and
+// neither SSE2 stores nor AVX2 gathers make up for that.
 void DecodeC14x2(const DecodeJob& job)
 {
     const uint32_t* palette = job.palette;
@@ -135,20 +139,6 @@ void DecodeC14x2(const DecodeJob& job)
             const C14x2Row row = RowIndices(source);
             for (uint32_t x = 0; x < 4; ++x)
                 pixels[x] = palette[row.index[x]];
-        }
-    });
-}
-
-// SSE2: as for C8, a row's four look-ups leave in one store. What bounds
-// this decoder is rather its palette, whose 64 KiB of pixels miss the
-// first-level cache for indices that jump about.
-void DecodeC14x2Simd(const DecodeJob& job)
-{
-    const uint32_t* palette = job.palette;
-    ForEachBlock(kBlock4x4, job, [palette](uint32_t* pixels, uint32_t pitch, const uint8_t* source) {
-        for (uint32_t y = 0; y < 4; ++y, pixels += pitch, source += 8) {
-            const C14x2Row row = RowIndices(source);
-            StorePixels(pixels, GatherPixels(palette, row.index[0], row.index[1], row.index[2], row.index[3]));
         }
     });
 }

@@ -16,7 +16,7 @@ struct FormatEntry {
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
-// C4 has one decoder for all sets: its pixel pairs come from a table. AVX2
+// C4 and C14X2 have one decoder for all sets (PaletteFormats.cpp). AVX2
 // decoders, and AVX2 compiles of plain ones, exist where SSE2 cannot keep up
 // with the writes.
 const FormatEntry kFormats[16] = {
@@ -30,7 +30,7 @@ const FormatEntry kFormats[16] = {
     {},
     {&kBlock8x8, DecodeC4, nullptr, DecodeC4, nullptr, 1 << 4},
     {&kBlock8x4, DecodeC8, nullptr, DecodeC8Simd, nullptr, 1 << 8},
-    {&kBlock4x4, DecodeC14x2, nullptr, DecodeC14x2Simd, nullptr, 1 << 14},
+    {&kBlock4x4, DecodeC14x2, nullptr, DecodeC14x2, nullptr, 1 << 14},
     {},
     {},
     {},

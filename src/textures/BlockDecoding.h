@@ -100,15 +100,7 @@ void DecodeIa4Simd(const DecodeJob& job);
 void DecodeIa8(const DecodeJob& job);
 void DecodeIa8Simd(const DecodeJob& job);
 
-// Direct colour formats (ColorFormats.cpp). The tables hold the pixels of
-// all 65536 values of RGB565 and RGB5A3, made from the expansion tables on
-// first use (they are filled at start-up, before any texture is decoded):
-// one look-up a palette entry costs less than the expansions, and for RGB5A3
-// less than the branch on its two readings, which values that mix them
-// mispredict. The plain decoders of the texels themselves convert a block's
-// sixteen at once by arithmetic instead (TexelConversion.h).
-const uint32_t* Rgb565Pixels();
-const uint32_t* Rgb5a3Pixels();
+// Direct colour formats (ColorFormats.cpp).
 void DecodeRgb565(const DecodeJob& job);
 void DecodeRgb565Simd(const DecodeJob& job);
 void DecodeRgb5a3(const DecodeJob& job);

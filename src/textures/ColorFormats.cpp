@@ -5,7 +5,6 @@
 #include "textures/TexelConversion.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -159,29 +158,7 @@ VOSTREL_AVX2 __m256i Rgb5a3AlphaTable()
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
 }
 
-template <uint32_t (*Convert)(uint16_t)>
-const uint32_t* PixelsOfEveryValue()
-{
-    static const std::vector<uint32_t> pixels = [] {
-        std::vector<uint32_t> table(1 << 16);
-        for (uint32_t value = 0; value < table.size(); ++value)
-            table[value] = Convert(uint16_t(value));
-        return table;
-    }();
-    return pixels.data();
-}
-
 }  // namespace
-
-const uint32_t* Rgb565Pixels()
-{
-    return PixelsOfEveryValue<Rgb565Pixel>();
-}
-
-const uint32_t* Rgb5a3Pixels()
-{
-    return PixelsOfEveryValue<Rgb5a3Pixel>();
-}
 
 void DecodeRgb565(const DecodeJob& job)
 {

@@ -2,6 +2,7 @@
 // decoder set this processor runs: CMPR over every colour value in both
 // colour modes, and palettes over every entry value of every palette format.
 #include "DecoderSetNames.h"
+#include "TexelReference.h"
 #include "plugin/ExpansionTables.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
@@ -13,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-uint32_t Pixel(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue)
-{
-    return alpha << 24 | red << 16 | green << 8 | blue;
-}
 
 class DecoderReferenceTest : public ::testing::TestWithParam<DecoderSet> {
 protected:
@@ -120,24 +116,6 @@ TEST_P(DecoderReferenceTest, EveryCmprTexelEqualsTheReferenceOfItsSubBlock)
 // odd byte and run past the end of palette memory.
 constexpr uint32_t kEntries = 1 << 14;
 constexpr uint32_t kC14x2Size = 128;  // 32 x 32 blocks of 16 texels: one texel an entry
-
-uint32_t ReferencePixel(uint32_t paletteFormat, uint16_t value)
-{
-    switch (paletteFormat) {
-    case PaletteFormat::IA8:
-        return Pixel(value >> 8, value & 0xFF, value & 0xFF, value & 0xFF);
-    case PaletteFormat::RGB565:
-        return Pixel(255, Convert5To8[value >> 11], Convert6To8[(value >> 5) & 0x3F], Convert5To8[value & 0x1F]);
-    case PaletteFormat::RGB5A3:
-        if (value & 0x8000)
-            return Pixel(255, Convert5To8[(value >> 10) & 0x1F], Convert5To8[(value >> 5) & 0x1F],
-                         Convert5To8[value & 0x1F]);
-        return Pixel(Convert3To8[(value >> 12) & 7], Convert4To8[(value >> 8) & 0xF], Convert4To8[(value >> 4) & 0xF],
-                     Convert4To8[value & 0xF]);
-    default:
-        return 0xFFFF00FF;
-    }
-}
 
 // The 16-bit value at a byte of palette memory, which wraps at its end.
 uint16_t ValueAt(uint32_t byte)

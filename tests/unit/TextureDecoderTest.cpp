@@ -4,10 +4,10 @@
 // pixel is worked out by hand from the format's fields:
 // floor(v * 255 / (2^n - 1)) for an n-bit channel.
 #include "DecoderSetNames.h"
+#include "TexelReference.h"
 #include "config/Settings.h"
 #include "platform/GfxTypes.h"
 #include "plugin/ExpansionTables.h"
-#include "textures/TexelConversion.h"
 #include "textures/TextureDecoder.h"
 #include "textures/TlutMemory.h"
 
@@ -420,19 +420,19 @@ TEST(TextureSimdTest, SimdPixelsEqualPlainPixelsForEveryFormat)
     }
 }
 
-// The plain decoders of the 16-bit formats against the per-texel conversions
-// of TexelConversion.h, which read the expansion tables: one 256 x 256
-// texture holds every 16-bit value once, in block order.
+// The plain decoders of the 16-bit formats against the per-texel reference,
+// which reads the expansion tables: one 256 x 256 texture holds every 16-bit
+// value once, in block order.
 TEST(PlainDecoderTest, EverySixteenBitValueGivesThePixelOfTheExpansionTables)
 {
     struct ValueCase {
         uint32_t format;
-        uint32_t (*pixelOf)(uint16_t);
+        uint32_t readAs;  // the palette format that reads values the same way
     };
     const ValueCase cases[] = {
-        {TexFormat::IA8, Ia8Pixel},
-        {TexFormat::RGB565, Rgb565Pixel},
-        {TexFormat::RGB5A3, Rgb5a3Pixel},
+        {TexFormat::IA8, PaletteFormat::IA8},
+        {TexFormat::RGB565, PaletteFormat::RGB565},
+        {TexFormat::RGB5A3, PaletteFormat::RGB5A3},
     };
     FillExpansionTables();
     constexpr uint32_t kSize = 256, kBlocksPerRow = kSize / 4;
@@ -448,7 +448,7 @@ TEST(PlainDecoderTest, EverySixteenBitValueGivesThePixelOfTheExpansionTables)
         for (uint32_t value = 0; value < 65536; ++value) {
             const uint32_t block = value / 16, texel = value % 16;
             const uint32_t x = block % kBlocksPerRow * 4 + texel % 4, y = block / kBlocksPerRow * 4 + texel / 4;
-            ASSERT_EQ(pixels[y * kSize + x], testCase.pixelOf(uint16_t(value))) << std::hex << "value " << value;
+            ASSERT_EQ(pixels[y * kSize + x], ReferencePixel(testCase.readAs, uint16_t(value))) << std::hex << "value " << value;
         }
     }
 }

@@ -121,5 +121,4 @@ const uint32_t* LoadPalettePixels(uint32_t paletteOffset, uint32_t paletteFormat
 
 // Compressed format (CompressedFormat.cpp).
 void DecodeCmpr(const DecodeJob& job);
-void DecodeCmprSimd(const DecodeJob& job);
 void DecodeCmprAvx2(const DecodeJob& job);

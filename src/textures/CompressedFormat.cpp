@@ -196,13 +196,6 @@ void DecodeCmpr(const DecodeJob& job)
     }
 }
 
-// The SSE2 set takes the plain decoder: its vectorised colours of whole
-// block rows leave SSE2 colours of one sub-block at a time behind.
-void DecodeCmprSimd(const DecodeJob& job)
-{
-    DecodeCmpr(job);
-}
-
 VOSTREL_AVX2_DECODER void DecodeCmprAvx2(const DecodeJob& job)
 {
     ForEachBlock(kBlock8x8, job, [](uint32_t* pixels, uint32_t pitch, const uint8_t* source) VOSTREL_AVX2 {

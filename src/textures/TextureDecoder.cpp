@@ -16,9 +16,11 @@ struct FormatEntry {
     uint32_t paletteEntries;  // how many palette entries the texels can index
 };
 
-// C4 and C14X2 have one decoder for all sets (PaletteFormats.cpp). AVX2
-// decoders, and AVX2 compiles of plain ones, exist where SSE2 cannot keep up
-// with the writes.
+// C4 and C14X2 have one decoder for all sets (PaletteFormats.cpp). The
+// plain CMPR decoder serves the SSE2 set too: its vectorised colours of
+// whole block rows leave SSE2 colours of one sub-block at a time behind.
+// AVX2 decoders, and AVX2 compiles of plain ones, exist where SSE2 cannot
+// keep up with the writes.
 const FormatEntry kFormats[16] = {
     {&kBlock8x8, DecodeI4, nullptr, DecodeI4Simd, nullptr, 0},
     {&kBlock8x4, DecodeI8, nullptr, DecodeI8Simd, nullptr, 0},
@@ -34,7 +36,7 @@ const FormatEntry kFormats[16] = {
     {},
     {},
     {},
-    {&kBlock8x8, DecodeCmpr, nullptr, DecodeCmprSimd, DecodeCmprAvx2, 0},
+    {&kBlock8x8, DecodeCmpr, nullptr, DecodeCmpr, DecodeCmprAvx2, 0},
     {},
 };
 

@@ -12,4 +12,11 @@ bool CpuHasMmx()
     return (edx & (1u << 23)) != 0;
 }
 
+bool CpuRunsAvx2()
+{
+    // The compiler's check also asks the operating system, through XGETBV.
+    static const bool runsAvx2 = __builtin_cpu_supports("avx2");
+    return runsAvx2;
+}
+
 }  // namespace platform

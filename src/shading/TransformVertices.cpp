@@ -1,5 +1,6 @@
 #include "shading/TransformVertices.h"
 
+#include "platform/Cpu.h"
 #include "platform/MessageBox.h"
 #include "registers/BpRegisters.h"
 #include "registers/CpRegisters.h"
@@ -73,8 +74,7 @@ void KeepLastMatrices(const DecodedVertexList& vertices, uint32_t last)
 
 TransformLanes FastestTransformLanes()
 {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2 ? TransformLanes::kEight : TransformLanes::kFour;
+    return platform::CpuRunsAvx2() ? TransformLanes::kEight : TransformLanes::kFour;
 }
 
 DrawTransform::DrawTransform(const DecodedVertexList& vertices, VertexRecord* out, TransformLanes lanes)

@@ -2,6 +2,7 @@
 #include "textures/TextureDecoder.h"
 
 #include "config/Settings.h"
+#include "platform/Cpu.h"
 #include "platform/GfxTypes.h"
 #include "textures/BlockDecoding.h"
 
@@ -89,10 +90,7 @@ uint32_t TextureDataSize(uint32_t format, uint32_t paddedWidth, uint32_t height)
 
 bool ProcessorRunsDecoderSet(DecoderSet set)
 {
-    // The compiler's check also asks whether the operating system keeps the
-    // AVX registers across task switches.
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return (set != DecoderSet::Avx2 && set != DecoderSet::PlainAvx2) || hasAvx2;
+    return (set != DecoderSet::Avx2 && set != DecoderSet::PlainAvx2) || platform::CpuRunsAvx2();
 }
 
 DecoderSet DecoderSetFor(bool useMmx)

@@ -41,11 +41,6 @@ struct Float4 {
     LANES_INLINE static Float4 Widen(Float4 uniform) { return uniform; }
 };
 
-LANES_INLINE Float4 Zero4()
-{
-    return Float4::Zero();
-}
-
 // Four 32-bit integers, the packed colours of four vertices.
 struct Words4 {
     __m128i v;

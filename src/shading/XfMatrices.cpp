@@ -27,6 +27,6 @@ LaneMatrix LoadLaneMatrix33(uint32_t address)
 {
     LaneMatrix matrix = LoadLaneMatrix(address, 3);
     for (auto& row : matrix.m)
-        row[3] = Zero4();
+        row[3] = Float4::Zero();
     return matrix;
 }

@@ -74,7 +74,7 @@ LANES_INLINE LaneMatrix GatherLaneMatrices33(const uint32_t addresses[4])
 {
     LaneMatrix matrix = GatherLaneMatrices(addresses, 3);
     for (auto& row : matrix.m)
-        row[3] = Zero4();
+        row[3] = Float4::Zero();
     return matrix;
 }
 

@@ -106,7 +106,6 @@ void DecodeRgb565Simd(const DecodeJob& job);
 void DecodeRgb5a3(const DecodeJob& job);
 void DecodeRgb5a3Simd(const DecodeJob& job);
 void DecodeRgb5a3Avx2(const DecodeJob& job);
-void DecodeRgb5a3PlainAvx2(const DecodeJob& job);
 void DecodeRgba8(const DecodeJob& job);
 void DecodeRgba8Simd(const DecodeJob& job);
 

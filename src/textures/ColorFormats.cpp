@@ -239,12 +239,3 @@ void DecodeRgba8Simd(const DecodeJob& job)
         }
     });
 }
-
-// The plain decoder compiled for AVX2, where a block's sixteen texels fill
-// one vector. It takes every block the branch-free way: the constants of
-// three conversions would not fit in the registers, and the compiler would
-// make them anew for every block.
-VOSTREL_AVX2_DECODER void DecodeRgb5a3PlainAvx2(const DecodeJob& job)
-{
-    DecodeBlocksOf16BitTexels<Rgb5a3Halves>(job);
-}

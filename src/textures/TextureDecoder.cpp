@@ -20,15 +20,16 @@ struct FormatEntry {
 // C4 and C14X2 have one decoder for all sets (PaletteFormats.cpp). The
 // plain CMPR decoder serves the SSE2 set too: its vectorised colours of
 // whole block rows leave SSE2 colours of one sub-block at a time behind.
-// AVX2 decoders, and AVX2 compiles of plain ones, exist where SSE2 cannot
-// keep up with the writes.
+// AVX2 decoders exist where SSE2 cannot keep up with the writes. Without
+// UseMMX, processors with AVX2 take RGB5A3's: the plain loop, even compiled
+// for AVX2, writes at only about half the rate of a memory copy.
 const FormatEntry kFormats[16] = {
     {&kBlock8x8, DecodeI4, nullptr, DecodeI4Simd, nullptr, 0},
     {&kBlock8x4, DecodeI8, nullptr, DecodeI8Simd, nullptr, 0},
     {&kBlock8x4, DecodeIa4, nullptr, DecodeIa4Simd, nullptr, 0},
     {&kBlock4x4, DecodeIa8, nullptr, DecodeIa8Simd, nullptr, 0},
     {&kBlock4x4, DecodeRgb565, nullptr, DecodeRgb565Simd, nullptr, 0},
-    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3PlainAvx2, DecodeRgb5a3Simd, DecodeRgb5a3Avx2, 0},
+    {&kBlock4x4, DecodeRgb5a3, DecodeRgb5a3Avx2, DecodeRgb5a3Simd, DecodeRgb5a3Avx2, 0},
     {&kBlockRgba8, DecodeRgba8, nullptr, DecodeRgba8Simd, nullptr, 0},
     {},
     {&kBlock8x8, DecodeC4, nullptr, DecodeC4, nullptr, 1 << 4},

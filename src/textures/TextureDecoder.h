@@ -53,10 +53,10 @@ uint32_t DecodeTexture(uint32_t* destination, const uint8_t* source, uint32_t pa
                        uint32_t format, uint32_t paletteOffset, uint32_t paletteFormat);
 
 // The sets of decoders that DecodeTexture chooses from, the AVX2 ones where
-// the processor has AVX2: without UseMMX the plain ones, portable code,
-// which PlainAvx2 takes compiled for AVX2 where that pays; with UseMMX the
-// SIMD ones, SSE2 or AVX2. A format without an AVX2 decoder keeps its plain
-// or SSE2 one in the AVX2 sets.
+// the processor has AVX2: without UseMMX the plain ones, portable code, of
+// which PlainAvx2 swaps the few that fall short of the write rate for their
+// AVX2 decoders; with UseMMX the SIMD ones, SSE2 or AVX2. A format without
+// an AVX2 decoder keeps its plain or SSE2 one in the AVX2 sets.
 enum class DecoderSet { Plain, PlainAvx2, Sse2, Avx2 };
 
 // Whether this processor (and its operating system) runs the set.

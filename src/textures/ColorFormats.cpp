@@ -1,4 +1,5 @@
 // RGB565, RGB5A3 and RGBA8: texels that carry their colour themselves.
+#include "plugin/ExpansionTables.h"
 #include "textures/Avx2Pixels.h"
 #include "textures/BlockDecoding.h"
 #include "textures/SimdPixels.h"

@@ -1,4 +1,5 @@
 // I4, I8, IA4 and IA8: grey texels with or without their own alpha.
+#include "plugin/ExpansionTables.h"
 #include "textures/BlockDecoding.h"
 #include "textures/SimdPixels.h"
 #include "textures/TexelConversion.h"

@@ -3,8 +3,6 @@
 // palettes and CMPR.
 #pragma once
 
-#include "plugin/ExpansionTables.h"
-
 #include <cstdint>
 
 inline uint16_t ReadBigEndian16(const uint8_t* bytes)
